@@ -1,0 +1,23 @@
+// Text files as lists of lines: CR LF, LF and a lone CR each end a line; a
+// line end after the last line adds no line. Bytes are kept as they are
+// (the program's data files are UTF-8, mostly plain ASCII).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TextLines = std::vector<std::string>;
+
+TextLines SplitLines(std::string_view text);
+// False when the file cannot be read; `lines` is then left empty.
+bool LoadTextLines(const std::string& path, TextLines& lines);
+// Writes the lines (each followed by CR LF) to a temporary file beside `path`
+// and renames it over `path`, so a failed write never leaves a cut file.
+bool SaveTextLinesAtomic(const std::string& path, const TextLines& lines);
+
+std::string Trim(std::string_view text);  // blanks and control characters at both ends
+std::string ToLower(std::string_view text);
+std::string ToUpper(std::string_view text);
+bool StartsWith(std::string_view text, std::string_view prefix);
+bool Contains(std::string_view text, std::string_view part);

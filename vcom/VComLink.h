@@ -1,0 +1,60 @@
+// The USB link library: virtual COM ports of attached drives on Linux serial
+// ports. The six functions keep the shape the link session relies on; the
+// rest of this header is what the Linux stand-in adds (time-outs, input
+// discarding, device-change notification, virtual ports for simulated drives).
+//
+// Ports are named by their kernel name ("ttyACM0") and opened as /dev/<name>,
+// raw and exclusive. Virtual ports come from TESSALINE_VIRTUAL_PORTS, a
+// ';'-separated list of NAME=PATH:VID:PID (VID and PID as four hex digits);
+// each is listed like a USB port while PATH exists and is opened at PATH.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// One attached virtual COM port device, 28 bytes as the library fills it.
+struct VComDeviceInfo {
+    char16_t PortName[10];  // NUL-terminated
+    uint32_t VendorId;
+    uint32_t ProductId;
+};
+static_assert(sizeof(VComDeviceInfo) == 28, "the device record is 28 bytes");
+
+constexpr int VComMaxDevices = 20;  // the caller's table holds 20 records
+
+// Nonzero when the port is open; the handle is written into *port.
+uint8_t _Vorx_OpenCOM(const char16_t* portName, uint32_t* port);
+uint8_t _Vorx_InitCOM(uint32_t* port);
+uint8_t _Vorx_CloseCOM(uint32_t* port);
+uint8_t _Vorx_Transmit(uint32_t port, const uint8_t* data, uint8_t length);
+// Nonzero only when exactly `length` bytes arrived within the receive time-out.
+uint8_t _Vorx_Receive(uint32_t port, uint8_t* buffer, uint8_t length);
+// Fills at most VComMaxDevices records and writes their number into *count.
+uint8_t _GetVCOMDevices(VComDeviceInfo* devices, int32_t* count);
+
+// --- Linux stand-in additions ---------------------------------------------
+
+constexpr int VComDefaultReceiveTimeoutMs = 300;
+
+// Receive time-out of one open port (each _Vorx_Receive call waits at most this long).
+void VComSetReceiveTimeout(uint32_t port, int milliseconds);
+int VComReceiveTimeout(uint32_t port);
+// Drops every byte that has arrived but not been received yet.
+void VComDiscardInput(uint32_t port);
+
+// Device-change notification: calls `onChange` (on a thread of the library)
+// for every change of the attached devices: a udev monitor where a udev daemon
+// runs, otherwise a kernel monitor, plus a rescan about once a second that
+// notifies when the set of listed ports changed (this is also what notices
+// virtual ports appearing and vanishing). Starting again replaces the callback.
+class VComDeviceWatcher {
+public:
+    explicit VComDeviceWatcher(std::function<void()> onChange, int rescanIntervalMs = 1000);
+    ~VComDeviceWatcher();  // stops and joins the watching thread
+    VComDeviceWatcher(const VComDeviceWatcher&) = delete;
+    VComDeviceWatcher& operator=(const VComDeviceWatcher&) = delete;
+
+private:
+    struct Impl;
+    Impl* m_impl;
+};
