@@ -1,0 +1,448 @@
+#include "od/EdsReader.h"
+
+#include "util/TextLines.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <locale.h>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+constexpr uint16_t AllClasses = Attr::TypeClassMask;
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Leading blanks, then at most maxDigits hexadecimal digits; false when there
+// is no digit at all.
+bool ScanHex(std::string_view text, int maxDigits, uint64_t& out)
+{
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    uint64_t value = 0;
+    int digits = 0;
+    for (; i < text.size() && digits < maxDigits; ++i, ++digits) {
+        const int d = HexDigit(text[i]);
+        if (d < 0)
+            break;
+        value = (value << 4) | static_cast<uint64_t>(d);
+    }
+    if (digits == 0)
+        return false;
+    out = value;
+    return true;
+}
+
+// Leading blanks, an optional sign and decimal digits up to the first other
+// character. The digits are taken modulo 2^64, so every text that fits a
+// signed or an unsigned 64-bit number is exact and longer ones wrap; callers
+// keep the low bits of their width.
+bool ScanDecimal(std::string_view text, uint64_t& out)
+{
+    size_t i = 0;
+    while (i < text.size() && IsSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    uint64_t value = 0;
+    size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    if (digits == 0)
+        return false;
+    out = negative ? (~value + 1) : value;
+    return true;
+}
+
+locale_t CLocale()
+{
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+bool ScanFloat(const std::string& text, float& out)
+{
+    char* end = nullptr;
+    const float v = strtof_l(text.c_str(), &end, CLocale());
+    if (end == text.c_str())
+        return false;
+    out = v;
+    return true;
+}
+
+bool ScanDouble(const std::string& text, double& out)
+{
+    char* end = nullptr;
+    const double v = strtod_l(text.c_str(), &end, CLocale());
+    if (end == text.c_str())
+        return false;
+    out = v;
+    return true;
+}
+
+// The text after the first "=", trimmed; the whole line trimmed without one.
+std::string KeyValue(const std::string& line)
+{
+    const size_t eq = line.find('=');
+    return Trim(eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(eq + 1));
+}
+
+// Stores `text` into `target` by the entry's first class bit. A text that
+// holds no readable number leaves `target` as it was. Returns true when a
+// text value was stored (its length then is the text class's data size).
+bool EncodeValue(uint16_t attributes, const std::string& text, COData& target)
+{
+    const bool hex = StartsWith(text, "0x");
+    const std::string_view digits = hex ? std::string_view(text).substr(2) : std::string_view(text);
+    uint64_t v = 0;
+    auto integer = [&](int hexWidth) {
+        return hex ? ScanHex(digits, hexWidth, v) : ScanDecimal(digits, v);
+    };
+
+    if (attributes & (Attr::U8)) {
+        if (integer(2))
+            target.SetU8(static_cast<uint8_t>(v));
+    } else if (attributes & Attr::U16) {
+        if (integer(4))
+            target.SetU16(static_cast<uint16_t>(v));
+    } else if (attributes & Attr::U32) {
+        if (integer(8))
+            target.SetU32(static_cast<uint32_t>(v));
+    } else if (attributes & Attr::U64) {
+        if (hex)
+            target.SetU64(HexToUInt64(text.c_str() + 2));
+        else if (ScanDecimal(digits, v))
+            target.SetU64(v);
+    } else if (attributes & Attr::I8) {
+        if (integer(2))
+            target.SetU8(static_cast<uint8_t>(v));
+    } else if (attributes & Attr::I16) {
+        if (integer(4))
+            target.SetU16(static_cast<uint16_t>(v));
+    } else if (attributes & Attr::I32) {
+        if (integer(8))
+            target.SetU32(static_cast<uint32_t>(v));
+    } else if (attributes & Attr::I64) {
+        if (hex)
+            target.SetU64(HexToUInt64(text.c_str() + 2));
+        else if (ScanDecimal(digits, v))
+            target.SetU64(v);
+    } else if (attributes & Attr::F32) {
+        float f;
+        if (ScanFloat(text, f))
+            target.SetF32(f);
+    } else if (attributes & Attr::F64) {
+        double d;
+        if (ScanDouble(text, d))
+            target.SetF64(d);
+    } else if (attributes & Attr::Text) {
+        target.SetText(text.c_str());
+        return true;
+    }
+    return false;
+}
+
+void ApplyAccessType(TCOObject& entry, const std::string& value)
+{
+    const std::string access = ToLower(value);
+    if (access == "ro" || access == "const")
+        entry.Attributes |= Attr::ReadOnly;
+    else if (access == "rw" || access == "rwr" || access == "rww")
+        entry.Attributes |= Attr::ReadWrite;
+    else if (access == "wo")
+        entry.Attributes |= Attr::WriteOnly;
+}
+
+void ApplyDataType(TCOObject& entry, const std::string& value)
+{
+    const std::string text = ToLower(value);
+    uint64_t raw = 0;
+    bool read = StartsWith(text, "0x") ? ScanHex(std::string_view(text).substr(2), 4, raw)
+                                       : ScanDecimal(text, raw);
+    uint16_t classBit = 0;
+    uint32_t size = 0;
+    // A text that is no number counts as a code without a class of its own.
+    if (read && raw <= 0xFFFF && EdsDataTypeClass(static_cast<int>(raw), classBit, size)) {
+        entry.Attributes |= classBit;
+        if (classBit != Attr::Text)
+            entry.DataSize = size;
+    }
+    if ((entry.Attributes & AllClasses) == 0) {
+        entry.Attributes |= Attr::U8;
+        entry.DataSize = 1;
+    }
+}
+
+void ApplyPdoMapping(TCOObject& entry, const std::string& value)
+{
+    if (!value.empty() && value[0] >= '1' && value[0] <= '9')
+        entry.Attributes |= Attr::Mappable;
+}
+
+void FillEmpty(COData& data, uint16_t classBits)
+{
+    if (data.Size != 0)
+        return;
+    switch (classBits) {
+    case Attr::U8: data.SetU8(0); break;
+    case Attr::U16: data.SetU16(0); break;
+    case Attr::U32: data.SetU32(0); break;
+    case Attr::U64: data.SetU64(0); break;
+    case Attr::F32: data.SetF32(0.0f); break;
+    case Attr::F64: data.SetF64(0.0); break;
+    default: break;
+    }
+}
+
+// Gives every typed entry a value (and its limits, when it has them) of its
+// class's width, so that the download never sends an empty buffer.
+void CompleteEntry(TCOObject& entry)
+{
+    const uint16_t a = entry.Attributes;
+    const bool limits = (a & Attr::Limits) != 0;
+    auto fill = [&](uint16_t classBits, uint16_t as) {
+        if (!(a & classBits))
+            return;
+        FillEmpty(entry.Value, as);
+        if (limits) {
+            FillEmpty(entry.LowLimit, as);
+            FillEmpty(entry.HighLimit, as);
+        }
+    };
+    fill(Attr::U8 | Attr::I8, Attr::U8);
+    fill(Attr::U16 | Attr::I16, Attr::U16);
+    fill(Attr::U32 | Attr::I32, Attr::U32);
+    fill(Attr::U64 | Attr::I64, Attr::U64);
+    fill(Attr::F32, Attr::F32);
+    fill(Attr::F64, Attr::F64);
+    if (a & Attr::Text) {
+        static const char eightSpaces[] = "        ";
+        if (entry.Value.Size == 0) {
+            entry.Value.SetText(eightSpaces);
+            entry.DataSize = 8;
+        }
+        if (limits) {
+            if (entry.LowLimit.Size == 0)
+                entry.LowLimit.SetText(eightSpaces);
+            if (entry.HighLimit.Size == 0)
+                entry.HighLimit.SetText(eightSpaces);
+        }
+    }
+}
+
+// An object section header: "[XXXX]" or "[XXXXsubN]" in any letter case.
+bool ParseHeader(const std::string& line, uint16_t& index, uint8_t& subIndex)
+{
+    if (line.empty() || line[0] != '[')
+        return false;
+    const std::string lower = ToLower(line);
+    const size_t close = lower.find(']');
+    const size_t sub = lower.find("sub");
+    if (close != 5 && sub != 5)
+        return false;
+    uint64_t value = 0;
+    // A header whose index or subindex holds no number names no object.
+    if (!ScanHex(std::string_view(line).substr(1, 4), 4, value))
+        return false;
+    index = static_cast<uint16_t>(value);
+    if (close == 5) {
+        subIndex = 0;
+        return true;
+    }
+    const size_t end = line.find(']', sub + 3);
+    const std::string subText = Trim(std::string_view(line).substr(sub + 3, end == std::string::npos
+                                                                               ? std::string::npos
+                                                                               : end - (sub + 3)));
+    if (!ScanHex(subText, 2, value))
+        return false;
+    subIndex = static_cast<uint8_t>(value);
+    return true;
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void AppendSummary(const std::vector<std::string>& lines, std::vector<std::string>& info)
+{
+    bool product = false, vendor = false;
+    for (const std::string& line : lines) {
+        if (Contains(line, "ProductName")) {
+            info.push_back("Product Name: " + KeyValue(line));
+            product = true;
+        }
+        if (Contains(line, "VendorName")) {
+            info.push_back("Vendor Name: " + KeyValue(line));
+            vendor = true;
+        }
+        if (product && vendor)
+            break;
+    }
+}
+
+}  // namespace
+
+bool EdsDataTypeClass(int code, uint16_t& classBit, uint32_t& dataSize)
+{
+    struct TypeClass {
+        int Code;
+        uint16_t ClassBit;
+        uint32_t DataSize;
+    };
+    static constexpr TypeClass table[] = {
+        {1, Attr::U8, 1},    {2, Attr::I8, 1},    {3, Attr::I16, 2},   {4, Attr::I32, 4},
+        {5, Attr::U8, 1},    {6, Attr::U16, 2},   {7, Attr::U32, 4},   {8, Attr::F32, 4},
+        {9, Attr::Text, 0},  {10, Attr::Text, 0}, {11, Attr::Text, 0}, {12, Attr::Text, 0},
+        {13, Attr::Text, 0}, {16, Attr::I32, 3},  {17, Attr::F64, 8},  {18, Attr::I64, 5},
+        {19, Attr::I64, 6},  {20, Attr::I64, 7},  {21, Attr::I64, 8},  {22, Attr::U32, 3},
+        {24, Attr::U64, 5},  {25, Attr::U64, 6},  {26, Attr::U64, 7},  {27, Attr::U64, 8},
+    };
+    for (const TypeClass& t : table) {
+        if (t.Code == code) {
+            classBit = t.ClassBit;
+            dataSize = t.DataSize;
+            return true;
+        }
+    }
+    return false;
+}
+
+EdsReadResult ParseEdsLines(const std::vector<std::string>& lines, const std::string& fileName,
+                            Dictionary& dictionary)
+{
+    EdsReadResult result;
+    result.Loaded = true;
+    result.FileInfo.push_back("File name: " + BaseName(fileName));
+    result.FileInfo.push_back("Lines: " + std::to_string(lines.size()));
+    AppendSummary(lines, result.FileInfo);
+
+    dictionary.Clear();
+    // Side index of the entries by index and subindex: the same answer as a
+    // Find walk without its cost on large files.
+    std::unordered_map<uint32_t, TCOObject*> byKey;
+    byKey.reserve(lines.size() / 4 + 16);
+
+    TCOObject* current = nullptr;  // the entry the section's keys go to
+    TCOObject* pending = nullptr;  // a new entry, appended when its section ends
+    int count = 0;
+
+    auto endSection = [&] {
+        if (pending != nullptr) {
+            dictionary.Append(pending);
+            byKey.emplace((uint32_t(pending->Index) << 8) | pending->SubIndex, pending);
+            pending = nullptr;
+        }
+        current = nullptr;
+    };
+
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (!line.empty() && line[0] == '[') {
+            endSection();
+            uint16_t index = 0;
+            uint8_t subIndex = 0;
+            if (!ParseHeader(line, index, subIndex))
+                continue;
+            const auto found = byKey.find((uint32_t(index) << 8) | subIndex);
+            if (found != byKey.end()) {
+                current = found->second;
+            } else {
+                pending = new TCOObject;
+                pending->Index = index;
+                pending->SubIndex = subIndex;
+                current = pending;
+                ++count;
+            }
+            continue;
+        }
+        if (current == nullptr)
+            continue;
+
+        TCOObject& entry = *current;
+        if (Contains(line, "AccessType"))
+            ApplyAccessType(entry, KeyValue(line));
+        if (Contains(line, "DataType"))
+            ApplyDataType(entry, KeyValue(line));
+        if (Contains(line, "PDOMapping"))
+            ApplyPdoMapping(entry, KeyValue(line));
+
+        // A value needs the entry's type: without it the reading stops here.
+        auto typed = [&] {
+            if (entry.Attributes & AllClasses)
+                return true;
+            if (pending != nullptr) {
+                delete pending;
+                pending = nullptr;
+                --count;
+            }
+            result.ErrorLine = static_cast<int>(i + 1);
+            result.Message = "Error in line: " + std::to_string(i + 1) + " - type value is not exist.";
+            return false;
+        };
+        bool ok = true;
+        if (Contains(line, "DefaultValue")) {
+            ok = typed();
+            const std::string value = KeyValue(line);
+            if (ok && EncodeValue(entry.Attributes, value, entry.Value))
+                entry.DataSize = static_cast<uint32_t>(value.size());
+        }
+        if (ok && Contains(line, "LowLimit")) {
+            entry.Attributes |= Attr::Limits;
+            ok = typed();
+            if (ok)
+                EncodeValue(entry.Attributes, KeyValue(line), entry.LowLimit);
+        }
+        if (ok && Contains(line, "HighLimit")) {
+            entry.Attributes |= Attr::Limits;
+            ok = typed();
+            if (ok)
+                EncodeValue(entry.Attributes, KeyValue(line), entry.HighLimit);
+        }
+        if (!ok) {
+            result.ObjectCount = count;
+            dictionary.Usable = false;
+            return result;
+        }
+    }
+    endSection();
+
+    result.FileInfo.push_back("Object count: " + std::to_string(count));
+    result.ObjectCount = count;
+    TCOObject* entry = nullptr;
+    for (bool more = dictionary.First(entry); more; more = dictionary.Next(entry))
+        CompleteEntry(*entry);
+    result.Ok = true;
+    dictionary.Usable = true;
+    return result;
+}
+
+EdsReadResult ParseEdsFile(const std::string& path, Dictionary& dictionary)
+{
+    std::vector<std::string> lines;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error) || !LoadTextLines(path, lines)) {
+        EdsReadResult result;
+        result.Message = "Can not found EDS-file. Try again.";
+        return result;
+    }
+    return ParseEdsLines(lines, BaseName(path), dictionary);
+}
