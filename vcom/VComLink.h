@@ -35,12 +35,22 @@ uint8_t _GetVCOMDevices(VComDeviceInfo* devices, int32_t* count);
 // --- Linux stand-in additions ---------------------------------------------
 
 constexpr int VComDefaultReceiveTimeoutMs = 300;
+constexpr int VComDefaultTransmitTimeoutMs = 1000;
 
-// Receive time-out of one open port (each _Vorx_Receive call waits at most this long).
+// Receive time-out of one open port: each _Vorx_Receive call waits at most
+// this long, counted from the call's start (0: take only what has already
+// arrived). Negative values count as 0. VComReceiveTimeout gives -1 for a
+// handle that is not open.
 void VComSetReceiveTimeout(uint32_t port, int milliseconds);
 int VComReceiveTimeout(uint32_t port);
+// How long one _Vorx_Transmit may wait for the port to take its bytes.
+void VComSetTransmitTimeout(uint32_t port, int milliseconds);
 // Drops every byte that has arrived but not been received yet.
 void VComDiscardInput(uint32_t port);
+
+// Lists USB ports by walking <root>/class/tty instead of asking udev, so the
+// listing can be tried on a fake sysfs tree. nullptr returns to the real one.
+void VComSetSysfsRootForTesting(const char* root);
 
 // Device-change notification: calls `onChange` (on a thread of the library)
 // for every change of the attached devices: a udev monitor where a udev daemon

@@ -1,0 +1,304 @@
+// The six link library functions on Linux serial ports, and the port table
+// behind their handles.
+#include "vcom/VComLink.h"
+
+#include "vcom/VComPortList.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct OpenPort {
+    explicit OpenPort(int descriptor) : fd(descriptor) {}
+    // Closing is left to the last user, so a transfer running on another
+    // thread never reads from a descriptor number that was reused meanwhile.
+    ~OpenPort()
+    {
+        ::ioctl(fd, TIOCNXCL);
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    }
+    OpenPort(const OpenPort&) = delete;
+    OpenPort& operator=(const OpenPort&) = delete;
+
+    const int fd;
+    std::atomic<int> receiveTimeoutMs{VComDefaultReceiveTimeoutMs};
+    std::atomic<int> transmitTimeoutMs{VComDefaultTransmitTimeoutMs};
+};
+
+class PortTable {
+public:
+    uint32_t Add(std::shared_ptr<OpenPort> port)
+    {
+        std::lock_guard lock(m_mutex);
+        do {
+            if (++m_lastHandle == 0)
+                m_lastHandle = 1;
+        } while (m_ports.count(m_lastHandle) != 0);
+        m_ports[m_lastHandle] = std::move(port);
+        return m_lastHandle;
+    }
+
+    std::shared_ptr<OpenPort> Find(uint32_t handle)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_ports.find(handle);
+        return it == m_ports.end() ? nullptr : it->second;
+    }
+
+    std::shared_ptr<OpenPort> Remove(uint32_t handle)
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_ports.find(handle);
+        if (it == m_ports.end())
+            return nullptr;
+        auto port = std::move(it->second);
+        m_ports.erase(it);
+        return port;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<uint32_t, std::shared_ptr<OpenPort>> m_ports;
+    uint32_t m_lastHandle = 0;
+};
+
+PortTable& Ports()
+{
+    static PortTable table;
+    return table;
+}
+
+// The name as the caller's 10-character record holds it: ASCII, NUL within
+// the record. Anything else names no port.
+bool PortNameToText(const char16_t* portName, std::string& name)
+{
+    name.clear();
+    for (std::size_t i = 0; i <= VComMaxPortNameLength; ++i) {
+        const char16_t c = portName[i];
+        if (c == 0)
+            return !name.empty();
+        if (c < 0x20 || c > 0x7E)
+            return false;
+        name.push_back(static_cast<char>(c));
+    }
+    return false;
+}
+
+bool ConfigureRaw(int fd)
+{
+    termios settings;
+    if (::tcgetattr(fd, &settings) != 0)
+        return false;
+    ::cfmakeraw(&settings);
+    settings.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    settings.c_cflag |= CS8 | CLOCAL | CREAD;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    ::cfsetispeed(&settings, B115200);
+    ::cfsetospeed(&settings, B115200);
+    if (::tcsetattr(fd, TCSANOW, &settings) != 0)
+        return false;
+    // Modem lines: a pseudo-terminal rejects these, a USB port may want them.
+    int lines = TIOCM_DTR | TIOCM_RTS;
+    ::ioctl(fd, TIOCMBIS, &lines);
+    return true;
+}
+
+int RemainingMs(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 0;
+}
+
+// Waits for `events` until the deadline; false on time-out, hang-up or error.
+bool WaitFor(int fd, short events, Clock::time_point deadline, short& revents)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, RemainingMs(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        revents = entry.revents;
+        return true;
+    }
+}
+
+}  // namespace
+
+uint8_t _Vorx_OpenCOM(const char16_t* portName, uint32_t* port)
+{
+    if (port == nullptr)
+        return 0;
+    *port = 0;
+    std::string name;
+    if (portName == nullptr || !PortNameToText(portName, name))
+        return 0;
+    const std::string path = VComPortPath(name);
+    if (path.empty())
+        return 0;
+
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    // Root ignores TIOCEXCL, so the advisory lock is what keeps the device
+    // monitor's probe off a port that the link session holds.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    ::ioctl(fd, TIOCEXCL);
+    auto open = std::make_shared<OpenPort>(fd);  // unlocks and closes on failure
+    if (!ConfigureRaw(fd))
+        return 0;
+    ::tcflush(fd, TCIOFLUSH);
+    *port = Ports().Add(std::move(open));
+    return 1;
+}
+
+uint8_t _Vorx_InitCOM(uint32_t* port)
+{
+    if (port == nullptr)
+        return 0;
+    auto open = Ports().Find(*port);
+    if (!open)
+        return 0;
+    ::tcflush(open->fd, TCIOFLUSH);
+    return 1;
+}
+
+uint8_t _Vorx_CloseCOM(uint32_t* port)
+{
+    if (port == nullptr)
+        return 0;
+    auto open = Ports().Remove(*port);
+    *port = 0;
+    return open ? 1 : 0;
+}
+
+uint8_t _Vorx_Transmit(uint32_t port, const uint8_t* data, uint8_t length)
+{
+    auto open = Ports().Find(port);
+    if (!open || (data == nullptr && length > 0))
+        return 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(open->transmitTimeoutMs.load());
+    std::size_t sent = 0;
+    while (sent < length) {
+        const ssize_t written = ::write(open->fd, data + sent, length - sent);
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return 0;
+        short revents = 0;
+        if (!WaitFor(open->fd, POLLOUT, deadline, revents) || (revents & (POLLHUP | POLLERR | POLLNVAL)))
+            return 0;
+    }
+    return 1;
+}
+
+uint8_t _Vorx_Receive(uint32_t port, uint8_t* buffer, uint8_t length)
+{
+    const auto start = Clock::now();
+    auto open = Ports().Find(port);
+    if (!open || (buffer == nullptr && length > 0))
+        return 0;
+    const auto deadline = start + std::chrono::milliseconds(open->receiveTimeoutMs.load());
+    std::size_t received = 0;
+    while (received < length) {
+        short revents = 0;
+        if (!WaitFor(open->fd, POLLIN, deadline, revents))
+            return 0;
+        if (revents & POLLIN) {
+            const ssize_t got = ::read(open->fd, buffer + received, length - received);
+            if (got > 0) {
+                received += static_cast<std::size_t>(got);
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            return 0;  // end of file (hang-up) or EIO/ENXIO: the device has gone
+        }
+        if (revents & (POLLHUP | POLLERR | POLLNVAL))
+            return 0;
+    }
+    return 1;
+}
+
+uint8_t _GetVCOMDevices(VComDeviceInfo* devices, int32_t* count)
+{
+    if (count == nullptr)
+        return 0;
+    *count = 0;
+    if (devices == nullptr)
+        return 0;
+    int32_t filled = 0;
+    for (const VComPortEntry& entry : ListVComPorts()) {
+        if (filled == VComMaxDevices)
+            break;
+        VComDeviceInfo& record = devices[filled++];
+        std::memset(&record, 0, sizeof record);
+        for (std::size_t i = 0; i < entry.name.size() && i < VComMaxPortNameLength; ++i)
+            record.PortName[i] = static_cast<unsigned char>(entry.name[i]);
+        record.VendorId = entry.vendorId;
+        record.ProductId = entry.productId;
+    }
+    *count = filled;
+    return 1;
+}
+
+void VComSetReceiveTimeout(uint32_t port, int milliseconds)
+{
+    if (auto open = Ports().Find(port))
+        open->receiveTimeoutMs = std::max(milliseconds, 0);
+}
+
+int VComReceiveTimeout(uint32_t port)
+{
+    auto open = Ports().Find(port);
+    return open ? open->receiveTimeoutMs.load() : -1;
+}
+
+void VComSetTransmitTimeout(uint32_t port, int milliseconds)
+{
+    if (auto open = Ports().Find(port))
+        open->transmitTimeoutMs = std::max(milliseconds, 0);
+}
+
+void VComDiscardInput(uint32_t port)
+{
+    auto open = Ports().Find(port);
+    if (!open)
+        return;
+    ::tcflush(open->fd, TCIFLUSH);
+    // Bytes still on their way through a pseudo-terminal escape the flush.
+    // Bounded, so a peer that never stops sending cannot hold us here.
+    uint8_t scratch[256];
+    for (int i = 0; i < 256; ++i) {
+        const ssize_t got = ::read(open->fd, scratch, sizeof scratch);
+        if (got <= 0 && !(got < 0 && errno == EINTR))
+            break;
+    }
+}

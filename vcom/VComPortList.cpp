@@ -1,0 +1,220 @@
+#include "vcom/VComPortList.h"
+
+#include "vcom/VComLink.h"
+
+#include <libudev.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex sysfsRootMutex;
+std::string sysfsRootForTesting;
+
+bool IsPlainName(std::string_view name)
+{
+    if (name.empty() || name.size() > VComMaxPortNameLength)
+        return false;
+    for (char c : name) {
+        if (c <= ' ' || c > '~' || c == '/' || c == ';' || c == '=')
+            return false;
+    }
+    return true;
+}
+
+std::optional<uint32_t> ParseHexId(std::string_view text)
+{
+    if (text.size() != 4)
+        return std::nullopt;
+    uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// sysfs writes IDs as four hex digits and a newline.
+std::optional<uint32_t> ReadHexAttribute(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string text;
+    if (!in || !std::getline(in, text))
+        return std::nullopt;
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return ParseHexId(text);
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// Walks from each tty's device upward to the directory of its USB device,
+// the first one that holds idVendor and idProduct.
+std::vector<VComPortEntry> ListUsbPortsFromSysfs(const fs::path& root)
+{
+    std::vector<VComPortEntry> ports;
+    std::error_code error;
+    const fs::path ttyClass = root / "class" / "tty";
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(ttyClass, error))
+        entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+
+    const fs::path canonicalRoot = fs::weakly_canonical(root, error);
+    for (const fs::path& entry : entries) {
+        const std::string name = entry.filename().string();
+        if (!IsPlainName(name))
+            continue;
+        fs::path dir = fs::canonical(entry / "device", error);
+        if (error)
+            continue;
+        for (int depth = 0; depth < 16 && !dir.empty(); ++depth) {
+            if (dir == canonicalRoot || dir == dir.parent_path())
+                break;
+            if (fs::exists(dir / "idVendor", error) && fs::exists(dir / "idProduct", error)) {
+                auto vendor = ReadHexAttribute(dir / "idVendor");
+                auto product = ReadHexAttribute(dir / "idProduct");
+                if (vendor && product)
+                    ports.push_back({name, *vendor, *product});
+                break;
+            }
+            dir = dir.parent_path();
+        }
+    }
+    return ports;
+}
+
+std::optional<uint32_t> UdevHexAttribute(udev_device* device, const char* name)
+{
+    const char* value = udev_device_get_sysattr_value(device, name);
+    if (value == nullptr)
+        return std::nullopt;
+    std::string_view text(value);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.remove_suffix(1);
+    return ParseHexId(text);
+}
+
+std::vector<VComPortEntry> ListUsbPortsFromUdev()
+{
+    std::vector<VComPortEntry> ports;
+    udev* context = udev_new();
+    if (context == nullptr)
+        return ports;
+    udev_enumerate* enumerate = udev_enumerate_new(context);
+    if (enumerate != nullptr) {
+        udev_enumerate_add_match_subsystem(enumerate, "tty");
+        udev_enumerate_scan_devices(enumerate);
+        udev_list_entry* entry;
+        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate)) {
+            udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
+            if (device == nullptr)
+                continue;
+            const char* sysname = udev_device_get_sysname(device);
+            // The parent is owned by `device` and freed with it.
+            udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
+            if (sysname != nullptr && usb != nullptr && IsPlainName(sysname)) {
+                auto vendor = UdevHexAttribute(usb, "idVendor");
+                auto product = UdevHexAttribute(usb, "idProduct");
+                if (vendor && product)
+                    ports.push_back({sysname, *vendor, *product});
+            }
+            udev_device_unref(device);
+        }
+        udev_enumerate_unref(enumerate);
+    }
+    udev_unref(context);
+    return ports;
+}
+
+}  // namespace
+
+void VComSetSysfsRootForTesting(const char* root)
+{
+    std::lock_guard lock(sysfsRootMutex);
+    sysfsRootForTesting = root ? root : "";
+}
+
+std::vector<VComVirtualPort> ParseVirtualPorts(std::string_view text)
+{
+    std::vector<VComVirtualPort> ports;
+    while (!text.empty()) {
+        const std::size_t end = text.find(';');
+        std::string_view item = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+
+        // NAME=PATH:VID:PID, split from the right so a path may hold ':'.
+        const std::size_t equals = item.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        std::string_view name = item.substr(0, equals);
+        std::string_view rest = item.substr(equals + 1);
+        const std::size_t pidColon = rest.rfind(':');
+        if (pidColon == std::string_view::npos)
+            continue;
+        const std::size_t vidColon = rest.rfind(':', pidColon == 0 ? 0 : pidColon - 1);
+        if (vidColon == std::string_view::npos || vidColon >= pidColon)
+            continue;
+        std::string_view path = rest.substr(0, vidColon);
+        auto vendor = ParseHexId(rest.substr(vidColon + 1, pidColon - vidColon - 1));
+        auto product = ParseHexId(rest.substr(pidColon + 1));
+        if (!IsPlainName(name) || path.empty() || !vendor || !product)
+            continue;
+        ports.push_back({std::string(name), std::string(path), *vendor, *product});
+    }
+    return ports;
+}
+
+std::vector<VComVirtualPort> VirtualPortsFromEnvironment()
+{
+    const char* text = std::getenv("TESSALINE_VIRTUAL_PORTS");
+    return text ? ParseVirtualPorts(text) : std::vector<VComVirtualPort>();
+}
+
+std::vector<VComPortEntry> ListVComPorts()
+{
+    std::vector<VComPortEntry> ports;
+    for (const VComVirtualPort& port : VirtualPortsFromEnvironment()) {
+        if (PathExists(port.path))
+            ports.push_back({port.name, port.vendorId, port.productId});
+    }
+
+    std::string sysfsRoot;
+    {
+        std::lock_guard lock(sysfsRootMutex);
+        sysfsRoot = sysfsRootForTesting;
+    }
+    std::vector<VComPortEntry> usb;
+    if (sysfsRoot.empty()) {
+        usb = ListUsbPortsFromUdev();
+        if (usb.empty())
+            usb = ListUsbPortsFromSysfs("/sys");
+    } else {
+        usb = ListUsbPortsFromSysfs(sysfsRoot);
+    }
+    ports.insert(ports.end(), usb.begin(), usb.end());
+    return ports;
+}
+
+std::string VComPortPath(std::string_view name)
+{
+    for (const VComVirtualPort& port : VirtualPortsFromEnvironment()) {
+        if (port.name == name)
+            return port.path;
+    }
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos)
+        return {};
+    return "/dev/" + std::string(name);
+}

@@ -1,0 +1,41 @@
+// The ports the link library lists: virtual ports from TESSALINE_VIRTUAL_PORTS
+// and tty devices of USB devices. Used by _GetVCOMDevices, _Vorx_OpenCOM and
+// the device watcher; safe to call from any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Longest port name that fits a VComDeviceInfo record with its NUL.
+constexpr std::size_t VComMaxPortNameLength = 9;
+
+struct VComPortEntry {
+    std::string name;
+    uint32_t vendorId = 0;
+    uint32_t productId = 0;
+    bool operator==(const VComPortEntry&) const = default;
+};
+
+struct VComVirtualPort {
+    std::string name;
+    std::string path;
+    uint32_t vendorId = 0;
+    uint32_t productId = 0;
+};
+
+// Entries of the variable's text in their order; malformed ones (no '=',
+// a name that is empty, too long or not plain ASCII, an empty path, IDs
+// that are not four hex digits) are left out.
+std::vector<VComVirtualPort> ParseVirtualPorts(std::string_view text);
+std::vector<VComVirtualPort> VirtualPortsFromEnvironment();
+
+// The virtual ports whose path exists, in the variable's order, then the
+// USB tty devices. Not bounded: callers cut the list where they must.
+std::vector<VComPortEntry> ListVComPorts();
+
+// The path a port name opens: a virtual port's PATH, otherwise /dev/<name>.
+// Empty for names that cannot be ports (empty, '/', "." or "..").
+std::string VComPortPath(std::string_view name);
