@@ -81,6 +81,18 @@ public:
         return ::poll(&entry, 1, timeoutMs) == 1 && (entry.revents & POLLIN);
     }
 
+    // Puts the port side back into a terminal's usual cooked, echoing mode.
+    void MakeSlaveCooked()
+    {
+        termios settings;
+        if (::tcgetattr(m_slave, &settings) != 0)
+            return;
+        settings.c_iflag |= ICRNL | IXON;
+        settings.c_oflag |= OPOST | ONLCR;
+        settings.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+        ::tcsetattr(m_slave, TCSANOW, &settings);
+    }
+
     void CloseMaster()
     {
         if (m_master >= 0)

@@ -49,6 +49,7 @@ protected:
 
 TEST_F(VComPortTest, BytesTravelBothWaysUnchanged)
 {
+    m_peer.MakeSlaveCooked();  // opening must make the port raw itself
     const uint32_t port = Open();
     ASSERT_NE(port, 0u);
     uint32_t initHandle = port;
