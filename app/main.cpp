@@ -1,11 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/WinMain.h"
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle("Tessaline :: Brivel");
-    window.showMaximized();
-    return app.exec();
-}
+int main(int argc, char** argv) { return WinMain(argc, argv); }

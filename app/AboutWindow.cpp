@@ -1,0 +1,3 @@
+#include "app/AboutWindow.h"
+
+TWindowAbout::TWindowAbout(QWidget* owner) : TForm("WindowAbout", "TWindowAbout", owner) {}

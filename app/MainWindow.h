@@ -1,0 +1,116 @@
+// The main window: menu, tool bar, status bar and logo; the hub that creates
+// nothing but shows every window, translates them all, watches the
+// connection flag and hands the link between the polling thread and the rest.
+#pragma once
+
+#include <QMainWindow>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LanguageFile.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QTimer;
+class QToolButton;
+class GetVal;
+class VComDeviceWatcher;
+
+// One interface language of StartConfig.cfg.
+struct TLANGUAGE {
+    std::string Name;
+    std::string Caption;
+};
+
+extern int LanguageCount;
+extern std::vector<TLANGUAGE> Languages;
+
+constexpr unsigned WM_DEVICECHANGE = 0x219;
+
+class TMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    TMainWindow();
+    ~TMainWindow() override;
+
+    void FormCreate();
+    void ApplyLanguage();
+    void SaveLanguageChoice();
+    void LanguageClick(int k);  // L0Click .. L4Click
+
+    void LockWindowsExcept(QWidget* except);
+    void UnlockWindows();
+    void WMDeviceChange(unsigned message);
+
+    void SuspendPolling();
+    void ResumePolling();
+
+    // Connection status display and disconnect.
+    void ProgrammTimerTimer();
+    void FlashTimerTimer();
+    void StatusButtonClick();
+    void DisconnectClick();
+    void DisconnectToolClick();
+    void ConnectToolClick();
+    void ConnectListClick();
+
+    // Ends the worker threads this window started (at program end).
+    void StopWorkers();
+
+    // Components, by their names.
+    QAction* MenuItem(const QString& name) const;  // menu items and submenus
+    QMenu* Menu(const QString& name) const;
+    QToolButton* ConnectTool = nullptr;
+    QToolButton* DisconnectTool = nullptr;
+    QToolButton* StatusButton = nullptr;
+    QLabel* Logo = nullptr;
+    QLabel* StatusPanel = nullptr;  // the status bar's one panel
+    QTimer* ProgrammTimer = nullptr;
+    QTimer* FlashTimer = nullptr;
+
+    QString StatusText() const;
+    int StatusImageIndex() const { return m_statusImage; }
+    void SetStatusImage(int index);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenu();
+    void BuildToolBar();
+    QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, int picture = -1);
+    QMenu* AddSubmenu(QMenu* parent, const QString& name, const QString& caption, int picture = -1);
+    void ShowPage(const char* formName);
+    void ReadStartConfig();
+    void ReadTmpConfig();
+    void LoadLogo(const std::string& name);
+    void FormClose();
+
+    std::map<QString, QAction*> m_items;
+    std::map<QString, QMenu*> m_menus;
+    QActionGroup* m_languageGroup = nullptr;
+    int m_statusImage = 18;
+
+    bool LastConnected = false;
+    bool StatusFlashing = false;
+    bool FlashPhase = false;
+
+    std::unique_ptr<GetVal> m_pollingThread;
+    std::unique_ptr<VComDeviceWatcher> m_deviceWatcher;
+};
+
+// The tool bar and status pictures, by index (1 connect, 30 disconnect,
+// 18 offline, 17 online, 16 the second blink picture).
+QIcon ToolPicture(int index);
+// The menu pictures, by index.
+QIcon MenuPicture(int index);
+
+// Asks the application to end: the running handler carries on and the
+// program ends when its message loop next runs (at start-up, once every
+// window has been created).
+void RequestApplicationEnd();
+bool ApplicationEndRequested();

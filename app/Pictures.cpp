@@ -1,0 +1,99 @@
+// The tool bar, status and menu pictures, drawn rather than stored.
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+#include "app/MainWindow.h"
+
+namespace {
+QPixmap Canvas(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// A plug, with or without its cable joined to the socket.
+QPixmap Plug(bool joined)
+{
+    QPixmap pixmap = Canvas(25);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor body = joined ? QColor(30, 120, 40) : QColor(170, 40, 30);
+    p.setPen(QPen(QColor(40, 40, 40), 1.5));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(3, 8, 8, 9), 2, 2);       // plug body
+    p.drawLine(QPointF(11, 10.5), QPointF(joined ? 14 : 12, 10.5));  // pins
+    p.drawLine(QPointF(11, 14.5), QPointF(joined ? 14 : 12, 14.5));
+    p.setBrush(QColor(90, 90, 90));
+    const qreal socketX = joined ? 14 : 16;
+    p.drawRoundedRect(QRectF(socketX, 7, 8, 11), 2, 2);  // socket
+    p.setPen(QPen(body, 2));
+    p.drawLine(QPointF(0.5, 12.5), QPointF(3, 12.5));     // cable
+    if (!joined) {
+        p.setPen(QPen(QColor(200, 30, 30), 2));
+        p.drawLine(QPointF(13, 3), QPointF(15, 22));
+    }
+    return pixmap;
+}
+
+// A lamp: grey when offline, green when online, light green as the blink.
+QPixmap Lamp(const QColor& colour)
+{
+    QPixmap pixmap = Canvas(25);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient gradient(QPointF(10, 9), 11);
+    gradient.setColorAt(0, colour.lighter(170));
+    gradient.setColorAt(1, colour);
+    p.setPen(QPen(QColor(50, 50, 50), 1.2));
+    p.setBrush(gradient);
+    p.drawEllipse(QRectF(3, 3, 19, 19));
+    return pixmap;
+}
+
+QPixmap Glyph(const QString& text, const QColor& colour)
+{
+    QPixmap pixmap = Canvas(16);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    QFont font;
+    font.setPixelSize(10);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, text);
+    return pixmap;
+}
+}  // namespace
+
+QIcon ToolPicture(int index)
+{
+    switch (index) {
+    case 1: return QIcon(Plug(true));
+    case 30: return QIcon(Plug(false));
+    case 18: return QIcon(Lamp(QColor(130, 130, 130)));
+    case 17: return QIcon(Lamp(QColor(20, 160, 40)));
+    case 16: return QIcon(Lamp(QColor(150, 230, 150)));
+    default: return QIcon();
+    }
+}
+
+QIcon MenuPicture(int index)
+{
+    switch (index) {
+    case 1: return QIcon(Plug(true).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    case 30: return QIcon(Plug(false).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    case 2: return QIcon(Glyph("SN", QColor(60, 90, 160)));
+    case 3: return QIcon(Glyph("OD", QColor(60, 130, 90)));
+    case 4: return QIcon(Glyph("P", QColor(150, 90, 40)));
+    case 9: return QIcon(Glyph("U", QColor(110, 60, 140)));
+    case 32: return QIcon(Glyph("E", QColor(170, 60, 60)));
+    case 33: return QIcon(Glyph("D", QColor(80, 80, 80)));
+    default: return QIcon();
+    }
+}

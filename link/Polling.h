@@ -1,0 +1,20 @@
+// The hand-over of the link between the polling thread and every other user.
+//
+// SuspendPolling clears PollingEnabled, then waits until the polling thread
+// has left its pass (PollBusy low); the thread tests PollingEnabled before
+// every page and every row, so once SuspendPolling returns no polling
+// exchange runs or starts until ResumePolling. Never call SuspendPolling on
+// the polling thread itself. There is no nesting count.
+#pragma once
+
+#include <atomic>
+
+constexpr int PageCodeCount = 27;
+
+extern std::atomic<bool> PollingEnabled;
+extern std::atomic<bool> PollBusy;
+extern std::atomic<int> RefreshPeriod;                 // ms between passes: 100, 500 or 1000
+extern std::atomic<bool> PageRefreshed[PageCodeCount]; // element PageCode - 1
+
+void SuspendPolling();
+void ResumePolling();

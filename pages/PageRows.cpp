@@ -1,0 +1,127 @@
+#include "pages/PageRows.h"
+
+#include "pages/PollTarget.h"
+
+std::atomic<PollTarget*> PollTargets[PageCount];
+
+PageRows::PageRows() : m_rows(2) {}
+
+int PageRows::RowCount() const
+{
+    std::lock_guard lock(m_lock);
+    return static_cast<int>(m_rows.size());
+}
+
+std::string PageRows::Cell(int column, int row) const
+{
+    std::lock_guard lock(m_lock);
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 || column >= GridColumnCount)
+        return {};
+    return m_rows[row][column];
+}
+
+GridRow PageRows::Row(int row) const
+{
+    std::lock_guard lock(m_lock);
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return {};
+    return m_rows[row];
+}
+
+void PageRows::SetRowCount(int count)
+{
+    if (count < 2)
+        count = 2;
+    {
+        std::lock_guard lock(m_lock);
+        m_rows.resize(static_cast<size_t>(count));
+        ++m_generation;
+    }
+    Notify(1, count - 1, true);
+}
+
+void PageRows::SetCell(int column, int row, const std::string& text)
+{
+    if (column < 0 || column >= GridColumnCount)
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        if (row < 0 || row >= static_cast<int>(m_rows.size()))
+            return;
+        m_rows[row][column] = text;
+        if (row > 0)
+            ++m_generation;
+    }
+    Notify(row, row, false);
+}
+
+void PageRows::SetRow(int row, const GridRow& cells)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (row < 0 || row >= static_cast<int>(m_rows.size()))
+            return;
+        m_rows[row] = cells;
+        ++m_generation;
+    }
+    Notify(row, row, false);
+}
+
+void PageRows::Clear()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_rows.resize(2);
+        m_rows[1] = GridRow{};
+        ++m_generation;
+    }
+    Notify(1, 1, true);
+}
+
+uint64_t PageRows::Generation() const
+{
+    std::lock_guard lock(m_lock);
+    return m_generation;
+}
+
+std::vector<PageRows::RowAddress> PageRows::Snapshot(uint64_t& generation) const
+{
+    std::lock_guard lock(m_lock);
+    generation = m_generation;
+    std::vector<RowAddress> rows;
+    rows.reserve(m_rows.size());
+    for (size_t r = 1; r < m_rows.size(); ++r)
+        rows.push_back({static_cast<int>(r), m_rows[r][ColNumber], m_rows[r][ColIndex], m_rows[r][ColSub]});
+    return rows;
+}
+
+bool PageRows::SetValueIfCurrent(int row, uint64_t generation, const std::string& text)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (generation != m_generation || row <= 0 || row >= static_cast<int>(m_rows.size()))
+            return false;
+        if (m_rows[row][ColValue] == text)
+            return true;
+        m_rows[row][ColValue] = text;
+    }
+    Notify(row, row, false);
+    return true;
+}
+
+void PageRows::SetChangeListener(std::function<void(int, int, bool)> listener)
+{
+    std::lock_guard lock(m_lock);
+    m_listener = std::move(listener);
+}
+
+void PageRows::Notify(int first, int last, bool structural)
+{
+    std::function<void(int, int, bool)> listener;
+    {
+        std::lock_guard lock(m_lock);
+        listener = m_listener;
+    }
+    if (listener)
+        listener(first, last, structural);
+}

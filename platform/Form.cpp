@@ -1,0 +1,68 @@
+#include "platform/Form.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+TForm::TForm(const QString& formName, const QString& className, QWidget* owner)
+    : QWidget(owner, Qt::Window), m_className(className)
+{
+    setObjectName(formName);
+    setWindowTitle(formName);
+    setFont(DesignFont(11));
+}
+
+void TForm::ShowForm()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm::SetClientSize(int width, int height) { resize(width, height); }
+
+void TForm::CenterOver(const QWidget* other)
+{
+    QRect area;
+    if (other != nullptr && other->isVisible())
+        area = other->frameGeometry();
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+QFont TForm::DesignFont(int pixelHeight, bool bold)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+void TForm::showEvent(QShowEvent* event)
+{
+    m_showing = true;
+    QWidget::showEvent(event);
+    FormShow();
+}
+
+void TForm::hideEvent(QHideEvent* event)
+{
+    m_showing = false;
+    QWidget::hideEvent(event);
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();  // a tool window only hides: it lives until the program ends
+}
+
+void TForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}

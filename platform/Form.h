@@ -1,0 +1,48 @@
+// The form of a tool window: a top-level window that exists for the whole run
+// and is only shown and hidden. Closing it hides it. Windows derive from it
+// and override the handlers they have.
+#pragma once
+
+#include <QFont>
+#include <QWidget>
+#include <atomic>
+
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    // `formName` is the form variable's text (object name, design caption);
+    // `className` the window class the form stands for.
+    TForm(const QString& formName, const QString& className, QWidget* owner = nullptr);
+
+    // Runs right after construction, before the next window is created.
+    virtual void FormCreate() {}
+    // Loads the captions from the window's language file (windows that have one).
+    virtual void LoadLanguage() {}
+
+    // Makes the window visible and brings it to the front.
+    void ShowForm();
+    // Whether the window is showing; safe to read from any thread.
+    bool IsShowing() const { return m_showing.load(); }
+    QString ClassName() const { return m_className; }
+
+    void SetClientSize(int width, int height);
+    // Centres the window over `other` (or the screen when null).
+    void CenterOver(const QWidget* other);
+
+    // A font by the design's pixel height, falling back to the system's sans serif.
+    static QFont DesignFont(int pixelHeight, bool bold = false);
+
+protected:
+    virtual void FormActivate() {}
+    virtual void FormShow() {}
+    virtual void FormClose() {}  // runs before the window hides
+
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString m_className;
+    std::atomic<bool> m_showing{false};
+};

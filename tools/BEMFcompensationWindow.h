@@ -1,0 +1,12 @@
+// Placeholder of the window; its own behaviour is built later.
+#pragma once
+
+#include "platform/Form.h"
+
+class TWindowBEMF : public TForm {
+    Q_OBJECT
+public:
+    explicit TWindowBEMF(QWidget* owner = nullptr);
+    void FormCreate() override;
+    void LoadLanguage() override;
+};

@@ -1,0 +1,3 @@
+#include "tools/ODpreviewWindow.h"
+
+TWindowODpreview::TWindowODpreview(QWidget* owner) : TForm("WindowODpreview", "TWindowODpreview", owner) {}
