@@ -22,10 +22,14 @@ static_assert(sizeof(VComDeviceInfo) == 28, "the device record is 28 bytes");
 
 constexpr int VComMaxDevices = 20;  // the caller's table holds 20 records
 
-// Nonzero when the port is open; the handle is written into *port.
+// Nonzero when the port is open; the handle is written into *port (0 when
+// the open failed). A port that another opener holds does not open.
 uint8_t _Vorx_OpenCOM(const char16_t* portName, uint32_t* port);
+// Drops whatever was pending in either direction.
 uint8_t _Vorx_InitCOM(uint32_t* port);
+// Writes 0 into *port; nonzero when a port was open under the handle.
 uint8_t _Vorx_CloseCOM(uint32_t* port);
+// Nonzero once every byte went to the port within the transmit time-out.
 uint8_t _Vorx_Transmit(uint32_t port, const uint8_t* data, uint8_t length);
 // Nonzero only when exactly `length` bytes arrived within the receive time-out.
 uint8_t _Vorx_Receive(uint32_t port, uint8_t* buffer, uint8_t length);
@@ -52,11 +56,12 @@ void VComDiscardInput(uint32_t port);
 // listing can be tried on a fake sysfs tree. nullptr returns to the real one.
 void VComSetSysfsRootForTesting(const char* root);
 
-// Device-change notification: calls `onChange` (on a thread of the library)
-// for every change of the attached devices: a udev monitor where a udev daemon
-// runs, otherwise a kernel monitor, plus a rescan about once a second that
-// notifies when the set of listed ports changed (this is also what notices
-// virtual ports appearing and vanishing). Starting again replaces the callback.
+// Device-change notification: calls `onChange` on the watcher's own thread
+// for every batch of tty or usb events (a udev monitor where a udev daemon
+// runs, otherwise a kernel monitor), and, every `rescanIntervalMs`, when the
+// listed ports (virtual ones included) differ from the last listing the
+// watcher saw. The first listing is taken before the constructor returns.
+// The callback must not destroy the watcher.
 class VComDeviceWatcher {
 public:
     explicit VComDeviceWatcher(std::function<void()> onChange, int rescanIntervalMs = 1000);
