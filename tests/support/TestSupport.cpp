@@ -1,0 +1,138 @@
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/Globals.h"
+#include "platform/ProcessExit.h"
+#include "sim/DriveSim.h"
+
+namespace fs = std::filesystem;
+
+MessageRecorder::MessageRecorder()
+{
+    m_previous = SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+        Boxes.push_back(request);
+        if (OnBox)
+            OnBox(request);
+        if (!Answers.empty()) {
+            const MessageResult answer = Answers.front();
+            Answers.pop_front();
+            return answer;
+        }
+        return request.Buttons == MessageButtons::YesNo ? MessageResult::Yes : MessageResult::Ok;
+    });
+}
+
+MessageRecorder::~MessageRecorder() { SetMessageBoxHandler(m_previous); }
+
+QStringList MessageRecorder::Texts() const
+{
+    QStringList texts;
+    for (const MessageBoxRequest& box : Boxes)
+        texts << box.Text;
+    return texts;
+}
+
+KillRecorder::KillRecorder()
+{
+    ResetApplicationKilled();
+    m_previous = SetKillApplicationHandler([this] { ++Count; });
+}
+
+KillRecorder::~KillRecorder()
+{
+    SetKillApplicationHandler(m_previous);
+    ResetApplicationKilled();
+}
+
+TempAppDir::TempAppDir()
+{
+    char pattern[] = "/tmp/tessaline-app-XXXXXX";
+    m_path = std::string(::mkdtemp(pattern)) + "/";
+    fs::copy(fs::path(TESSALINE_SOURCE_DIR) / "data", m_path, fs::copy_options::recursive);
+    OverrideExecutablePathForTesting(m_path + "tessaline");
+    SetAppDirFromExecutable(m_path + "tessaline");
+}
+
+TempAppDir::~TempAppDir()
+{
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+void TempAppDir::Write(const std::string& relative, const std::string& text) const
+{
+    fs::create_directories(fs::path(m_path + relative).parent_path());
+    std::ofstream(m_path + relative, std::ios::binary | std::ios::trunc) << text;
+}
+
+void TempAppDir::Remove(const std::string& relative) const
+{
+    std::error_code ignored;
+    fs::remove_all(m_path + relative, ignored);
+}
+
+std::string TempAppDir::Read(const std::string& relative) const
+{
+    std::ifstream file(m_path + relative, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return condition();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void ProcessEventsFor(int milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+}
+
+SimulatedDrive::SimulatedDrive(const std::string& portName, const std::string& serial, const std::string& vidPid)
+    : m_sim(std::make_unique<DriveSim>()), m_portName(portName)
+{
+    char pattern[] = "/tmp/tessaline-sim-XXXXXX";
+    m_dir = ::mkdtemp(pattern);
+    std::string message;
+    if (!m_sim->LoadEdsFile(std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/1A2B00C4.eds", &message))
+        return;
+    m_sim->SetSerialNumber(serial);
+    if (!m_sim->Start(&message))
+        return;
+    const std::string link = m_dir + "/" + portName;
+    if (!m_sim->CreateLink(link))
+        return;
+    ::setenv("TESSALINE_VIRTUAL_PORTS", (portName + "=" + link + ":" + vidPid).c_str(), 1);
+    m_started = true;
+}
+
+SimulatedDrive::~SimulatedDrive()
+{
+    m_sim->Stop();
+    ::unsetenv("TESSALINE_VIRTUAL_PORTS");
+    std::error_code ignored;
+    fs::remove_all(m_dir, ignored);
+}
+
+void SimulatedDrive::Unplug() { m_sim->HangUp(); }

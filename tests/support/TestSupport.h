@@ -1,0 +1,84 @@
+// Shared aids of the window tests: recorded message boxes and fatal exits,
+// a private copy of the program's data folders, waiting with a deadline,
+// and a simulated drive on a virtual port.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MessageBox.h"
+
+class DriveSim;
+
+// Records every message box and answers it: from the queued answers first,
+// then Ok (Yes for a question).
+class MessageRecorder {
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    std::vector<MessageBoxRequest> Boxes;
+    std::deque<MessageResult> Answers;
+    std::function<void(const MessageBoxRequest&)> OnBox;  // runs inside the box, before it answers
+    QStringList Texts() const;
+    void Clear() { Boxes.clear(); }
+
+private:
+    MessageBoxHandler m_previous;
+};
+
+// Replaces the fatal exit by a counter, so a test sees it instead of dying.
+class KillRecorder {
+public:
+    KillRecorder();
+    ~KillRecorder();
+    int Count = 0;
+
+private:
+    std::function<void()> m_previous;
+};
+
+// A temporary copy of data/ (settings, devices, dictionary, dummy) that the
+// program takes as its own folder; removed at the end.
+class TempAppDir {
+public:
+    TempAppDir();
+    ~TempAppDir();
+    const std::string& Path() const { return m_path; }  // ends with '/'
+    std::string File(const std::string& relative) const { return m_path + relative; }
+    void Write(const std::string& relative, const std::string& text) const;
+    void Remove(const std::string& relative) const;
+    std::string Read(const std::string& relative) const;
+
+private:
+    std::string m_path;
+};
+
+// Processes Qt events until `condition` holds; false at the deadline.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Processes Qt events for about `milliseconds` (only where a test must show
+// that something does NOT happen).
+void ProcessEventsFor(int milliseconds);
+
+// The project's drive type on a pseudo-terminal, listed as a virtual port
+// (TESSALINE_VIRTUAL_PORTS) named `portName` with vendor 1A2B, product 00C4.
+class SimulatedDrive {
+public:
+    explicit SimulatedDrive(const std::string& portName = "vsim0", const std::string& serial = "TSL0000000000001",
+                            const std::string& vidPid = "1A2B:00C4");
+    ~SimulatedDrive();
+    bool Started() const { return m_started; }
+    DriveSim& Sim() { return *m_sim; }
+    const std::string& PortName() const { return m_portName; }
+    // Removes the drive: the port vanishes from listings.
+    void Unplug();
+
+private:
+    std::unique_ptr<DriveSim> m_sim;
+    std::string m_portName;
+    std::string m_dir;
+    bool m_started = false;
+};
