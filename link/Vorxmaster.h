@@ -9,6 +9,7 @@
 // the polling thread from starting exchanges while another user works.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -55,14 +56,22 @@ public:
     SaveTiming saveTiming;
     std::function<void()> processMessages;
 
+    // The receive time-out of each single receive on the open port (the
+    // library's default until set); tests shorten it.
+    void SetReceiveTimeout(int milliseconds);
+    int ReceiveTimeout() const;  // -1 when the port is not open
+
 private:
+    // The unlocked steps of an exchange; callers hold m_exchange.
+    void Send(const void* bytes, uint8_t length);
+    bool Receive(void* buffer, uint8_t length);
     bool ExpectAck();
-    bool SendCommand(uint8_t command);  // discards stale input first
+    void SendCommand(uint8_t command);  // discards stale input first
 
     mutable std::mutex m_exchange;
     uint8_t HeaderBuffer[16] = {};
     uint32_t Port = 0;
-    bool m_open = false;
+    std::atomic<bool> m_open{false};
     uint32_t ReceiveLength = 0;
     uint8_t* ReceiveBuffer = nullptr;
 };

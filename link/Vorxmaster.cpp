@@ -1,0 +1,303 @@
+#include "link/Vorxmaster.h"
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+
+#include "link/LinkProtocol.h"
+#include "vcom/VComLink.h"
+
+using namespace LinkProtocol;
+
+namespace {
+
+void PutLE(uint8_t* out, uint64_t v, int width)
+{
+    for (int i = 0; i < width; ++i)
+        out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint64_t GetLE(const uint8_t* in, int width)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < width; ++i)
+        v |= static_cast<uint64_t>(in[i]) << (8 * i);
+    return v;
+}
+
+bool FitsOneTransfer(const COData& data) { return data.Size >= 0 && data.Size <= MaxTransfer; }
+
+}  // namespace
+
+bool Vorxmaster::OpenPort(const char16_t* portName)
+{
+    std::lock_guard lock(m_exchange);
+    const bool opened = _Vorx_OpenCOM(portName, &Port) != 0;
+    m_open = opened;
+    return opened;
+}
+
+uint8_t Vorxmaster::InitPort()
+{
+    std::lock_guard lock(m_exchange);
+    return _Vorx_InitCOM(&Port);
+}
+
+void Vorxmaster::ClosePort()
+{
+    std::lock_guard lock(m_exchange);
+    // A second close (the monitor dropped the drive, then the user
+    // disconnects) must not close a handle the library has since reused.
+    if (!m_open)
+        return;
+    _Vorx_CloseCOM(&Port);
+    m_open = false;
+}
+
+bool Vorxmaster::IsOpen() const { return m_open; }
+
+void Vorxmaster::SetReceiveTimeout(int milliseconds)
+{
+    std::lock_guard lock(m_exchange);
+    VComSetReceiveTimeout(Port, milliseconds);
+}
+
+int Vorxmaster::ReceiveTimeout() const
+{
+    std::lock_guard lock(m_exchange);
+    return VComReceiveTimeout(Port);
+}
+
+uint8_t Vorxmaster::SendBytes(const void* bytes, uint8_t length)
+{
+    std::lock_guard lock(m_exchange);
+    return _Vorx_Transmit(Port, static_cast<const uint8_t*>(bytes), length);
+}
+
+bool Vorxmaster::ReceiveBytes(void* buffer, uint8_t length)
+{
+    std::lock_guard lock(m_exchange);
+    return Receive(buffer, length);
+}
+
+void Vorxmaster::Send(const void* bytes, uint8_t length)
+{
+    if (length == 0)
+        return;
+    _Vorx_Transmit(Port, static_cast<const uint8_t*>(bytes), length);
+}
+
+bool Vorxmaster::Receive(void* buffer, uint8_t length)
+{
+    if (length == 0)
+        return true;
+    return _Vorx_Receive(Port, static_cast<uint8_t*>(buffer), length) != 0;
+}
+
+bool Vorxmaster::ExpectAck()
+{
+    uint8_t answer = 0;
+    return Receive(&answer, 1) && answer == Ack;
+}
+
+void Vorxmaster::SendCommand(uint8_t command)
+{
+    // A late answer to an exchange that already timed out would otherwise be
+    // read as the first answer of this one.
+    VComDiscardInput(Port);
+    Send(&command, 1);
+}
+
+bool Vorxmaster::OpenSession()
+{
+    std::lock_guard lock(m_exchange);
+    SendCommand(CmdOpenSession);
+    return ExpectAck();
+}
+
+bool Vorxmaster::CloseSession()
+{
+    std::lock_guard lock(m_exchange);
+    SendCommand(CmdCloseSession);
+    return ExpectAck();
+}
+
+bool Vorxmaster::ClearDictionary()
+{
+    std::lock_guard lock(m_exchange);
+    SendCommand(CmdClearDictionary);
+    return ExpectAck();
+}
+
+bool Vorxmaster::ReadSerialNumber(uint8_t* buffer16)
+{
+    std::lock_guard lock(m_exchange);
+    SendCommand(CmdReadSerialNumber);
+    return Receive(buffer16, SerialNumberLength);
+}
+
+bool Vorxmaster::WriteSerialNumber(const char* text)
+{
+    if (text == nullptr || std::strlen(text) != SerialNumberLength)
+        return false;
+    std::lock_guard lock(m_exchange);
+    SendCommand(CmdWriteSerialNumber);
+    if (!ExpectAck())
+        return false;
+    Send(text, SerialNumberLength);
+    return ExpectAck();
+}
+
+bool Vorxmaster::ReadObject(uint16_t index, uint8_t subIndex, TCOObject& entry)
+{
+    std::lock_guard lock(m_exchange);
+    SendCommand(CmdReadObject);
+    if (!ExpectAck())
+        return false;
+    PutLE(HeaderBuffer, index, 2);
+    HeaderBuffer[2] = subIndex;
+    Send(HeaderBuffer, ObjectAddressLength);
+    if (!ExpectAck())
+        return false;
+
+    const uint8_t ack = Ack;
+    const uint8_t nak = Nak;
+    Send(&ack, 1);
+    if (!Receive(HeaderBuffer, ReadAnswerLength))
+        return false;
+    entry.Index = index;
+    entry.SubIndex = subIndex;
+    entry.DataSize = static_cast<uint32_t>(GetLE(HeaderBuffer, 4));
+    entry.Attributes = static_cast<uint16_t>(GetLE(HeaderBuffer + 4, 2));
+    ReceiveLength = static_cast<uint32_t>(GetLE(HeaderBuffer + 6, 4));
+
+    // Each block must fit one transfer; a longer one is cancelled like an
+    // allocation that failed.
+    if (ReceiveLength > static_cast<uint32_t>(MaxTransfer)) {
+        Send(&nak, 1);
+        return false;
+    }
+    const auto length = static_cast<uint8_t>(ReceiveLength);
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length > 0 ? length : 1]);
+    if (!buffer) {
+        Send(&nak, 1);
+        return false;
+    }
+    ReceiveBuffer = buffer.get();
+    struct ClearOnExit {
+        uint8_t*& pointer;
+        ~ClearOnExit() { pointer = nullptr; }
+    } clearOnExit{ReceiveBuffer};
+
+    Send(&ack, 1);
+    if (!Receive(ReceiveBuffer, length))
+        return false;
+    entry.Value.SetBytes(ReceiveBuffer, length);
+
+    if (entry.Attributes & Attr::Limits) {
+        Send(&ack, 1);
+        if (!Receive(ReceiveBuffer, length))
+            return false;
+        entry.LowLimit.SetBytes(ReceiveBuffer, length);
+        Send(&ack, 1);
+        if (!Receive(ReceiveBuffer, length))
+            return false;
+        entry.HighLimit.SetBytes(ReceiveBuffer, length);
+    }
+
+    Send(&ack, 1);
+    return true;
+}
+
+bool Vorxmaster::WriteObject(uint16_t index, uint8_t subIndex, const COData& value)
+{
+    if (!FitsOneTransfer(value))
+        return false;
+    std::lock_guard lock(m_exchange);
+    SendCommand(CmdWriteObject);
+    if (!ExpectAck())
+        return false;
+    PutLE(HeaderBuffer, index, 2);
+    HeaderBuffer[2] = subIndex;
+    Send(HeaderBuffer, ObjectAddressLength);
+    if (!Receive(HeaderBuffer, SizeAnswerLength))
+        return false;
+    const uint32_t driveSize = static_cast<uint32_t>(GetLE(HeaderBuffer, 4));
+    if (driveSize != static_cast<uint32_t>(value.Size)) {
+        const uint8_t nak = Nak;
+        Send(&nak, 1);
+        return false;
+    }
+    const uint8_t ack = Ack;
+    Send(&ack, 1);
+    Send(value.Data, static_cast<uint8_t>(value.Size));
+    return ExpectAck();
+}
+
+bool Vorxmaster::DownloadObject(const TCOObject& entry)
+{
+    const bool limits = (entry.Attributes & Attr::Limits) != 0;
+    if (!FitsOneTransfer(entry.Value) ||
+        (limits && (!FitsOneTransfer(entry.LowLimit) || !FitsOneTransfer(entry.HighLimit))))
+        return false;
+    std::lock_guard lock(m_exchange);
+    SendCommand(CmdDownloadObject);
+    if (!ExpectAck())
+        return false;
+    PutLE(HeaderBuffer, entry.Index, 2);
+    HeaderBuffer[2] = entry.SubIndex;
+    PutLE(HeaderBuffer + 3, entry.DataSize, 4);
+    PutLE(HeaderBuffer + 7, entry.Attributes, 2);
+    PutLE(HeaderBuffer + 9, static_cast<uint32_t>(entry.Value.Size), 4);
+    Send(HeaderBuffer, DownloadHeaderLength);
+    if (!ExpectAck())
+        return false;
+    Send(entry.Value.Data, static_cast<uint8_t>(entry.Value.Size));
+    if (limits) {
+        if (!ExpectAck())
+            return false;
+        Send(entry.LowLimit.Data, static_cast<uint8_t>(entry.LowLimit.Size));
+        if (!ExpectAck())
+            return false;
+        Send(entry.HighLimit.Data, static_cast<uint8_t>(entry.HighLimit.Size));
+    }
+    return ExpectAck();
+}
+
+bool Vorxmaster::SaveDictionary()
+{
+    std::lock_guard lock(m_exchange);
+    SendCommand(CmdSaveDictionary);
+
+    // Short receives, so a silent drive is given up after the attempts
+    // rather than after attempts times the port's full time-out.
+    const int portTimeout = VComReceiveTimeout(Port);
+    VComSetReceiveTimeout(Port, saveTiming.attemptReceiveTimeoutMs);
+    bool result = false;
+    for (int attempt = 0; attempt < saveTiming.attempts; ++attempt) {
+        uint8_t answer = 0;
+        if (Receive(&answer, 1)) {
+            result = answer == Ack;
+            break;
+        }
+        if (processMessages)
+            processMessages();
+        if (saveTiming.sleepBetweenAttemptsMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(saveTiming.sleepBetweenAttemptsMs));
+    }
+    VComSetReceiveTimeout(Port, portTimeout);
+    return result;
+}
+
+bool Vorxmaster::Reboot()
+{
+    std::lock_guard lock(m_exchange);
+    SendCommand(CmdReboot);
+    if (!ExpectAck())
+        return false;
+    PutLE(HeaderBuffer, RebootConfirmation, 4);
+    Send(HeaderBuffer, 4);
+    return true;
+}

@@ -1,0 +1,772 @@
+#include "sim/DriveSim.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "link/LinkProtocol.h"
+#include "od/EdsReader.h"
+
+using namespace LinkProtocol;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::vector<uint8_t> Bytes(const COData& data)
+{
+    if (data.Size <= 0 || data.Data == nullptr)
+        return {};
+    return std::vector<uint8_t>(data.Data, data.Data + data.Size);
+}
+
+void PutLE(std::vector<uint8_t>& out, uint64_t v, int width)
+{
+    for (int i = 0; i < width; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+uint64_t GetLE(const uint8_t* in, int width)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < width; ++i)
+        v |= static_cast<uint64_t>(in[i]) << (8 * i);
+    return v;
+}
+
+// Limit blocks travel with the value's length.
+std::vector<uint8_t> Fit(std::vector<uint8_t> block, size_t length)
+{
+    block.resize(length, 0);
+    return block;
+}
+
+// A download longer than this is taken for a garbled header.
+constexpr uint32_t MaxDownloadValue = 65535;
+
+}  // namespace
+
+std::vector<uint8_t> SimExchange::Received() const
+{
+    std::vector<uint8_t> all;
+    for (const auto& t : Transfers)
+        if (t.FromHost)
+            all.insert(all.end(), t.Bytes.begin(), t.Bytes.end());
+    return all;
+}
+
+std::vector<uint8_t> SimExchange::Sent() const
+{
+    std::vector<uint8_t> all;
+    for (const auto& t : Transfers)
+        if (!t.FromHost)
+            all.insert(all.end(), t.Bytes.begin(), t.Bytes.end());
+    return all;
+}
+
+DriveSim::DriveSim() = default;
+
+DriveSim::~DriveSim() { Stop(); }
+
+void DriveSim::LoadDictionary(const Dictionary& dictionary)
+{
+    Objects objects;
+    for (const TCOObject* entry = dictionary.Head; entry != nullptr; entry = entry->NextObject) {
+        SimObject object;
+        object.DataSize = entry->DataSize;
+        object.Attributes = entry->Attributes;
+        object.Value = Bytes(entry->Value);
+        object.LowLimit = Bytes(entry->LowLimit);
+        object.HighLimit = Bytes(entry->HighLimit);
+        objects[{entry->Index, entry->SubIndex}] = std::move(object);
+    }
+    std::lock_guard lock(m_mutex);
+    m_saved = objects;
+    m_objects = std::move(objects);
+}
+
+bool DriveSim::LoadEdsFile(const std::string& path, std::string* message)
+{
+    Dictionary dictionary;
+    const EdsReadResult result = ParseEdsFile(path, dictionary);
+    if (!result.Loaded || !result.Ok) {
+        if (message)
+            *message = result.Message.empty() ? "cannot read " + path : result.Message;
+        return false;
+    }
+    LoadDictionary(dictionary);
+    return true;
+}
+
+bool DriveSim::Start(std::string* message)
+{
+    auto fail = [&](const char* what) {
+        if (message)
+            *message = std::string(what) + ": " + std::strerror(errno);
+        CloseFds();
+        return false;
+    };
+    if (m_running || m_hungUp)
+        return false;
+    m_master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0)
+        return fail("posix_openpt");
+    if (grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+        return fail("grantpt/unlockpt");
+    char name[128] = {};
+    if (ptsname_r(m_master, name, sizeof name) != 0)
+        return fail("ptsname_r");
+    m_slavePath = name;
+    // Our own slave descriptor keeps the master from seeing EIO whenever the
+    // host closes its side.
+    m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_slave < 0)
+        return fail("open slave");
+    // A fresh slave is in canonical echo mode, where several command bytes
+    // are control characters.
+    for (int fd : {m_slave, m_master}) {
+        termios tio{};
+        if (tcgetattr(fd, &tio) == 0) {
+            cfmakeraw(&tio);
+            tcsetattr(fd, TCSANOW, &tio);
+        }
+    }
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wake < 0)
+        return fail("eventfd");
+    m_stopping = false;
+    m_running = true;
+    m_thread = std::thread([this] { Serve(); });
+    return true;
+}
+
+void DriveSim::Stop()
+{
+    {
+        // Under the lock, so a waiter between its test and its wait still wakes.
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    if (m_wake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(m_wake, &one, sizeof one);
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_running = false;
+    CloseFds();
+    std::lock_guard lock(m_mutex);
+    if (!m_linkPath.empty()) {
+        ::unlink(m_linkPath.c_str());
+        m_linkPath.clear();
+    }
+}
+
+void DriveSim::CloseFds()
+{
+    std::lock_guard lock(m_mutex);
+    for (int* fd : {&m_master, &m_slave, &m_wake}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
+}
+
+bool DriveSim::CreateLink(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+        ::unlink(path.c_str());
+    std::lock_guard lock(m_mutex);
+    if (m_hungUp || ::symlink(m_slavePath.c_str(), path.c_str()) != 0)
+        return false;
+    m_linkPath = path;
+    return true;
+}
+
+void DriveSim::HangUp()
+{
+    if (!m_running) {
+        DoHangUp();
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_hangUpRequested = true;
+    }
+    if (m_wake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(m_wake, &one, sizeof one);
+    }
+    std::unique_lock lock(m_mutex);
+    m_changed.notify_all();
+    m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_hungUp.load(); });
+}
+
+void DriveSim::DoHangUp()
+{
+    {
+        // The link goes and the flag is set before the port closes, so a host
+        // that sees the port fail also sees the drive gone.
+        std::lock_guard lock(m_mutex);
+        if (!m_linkPath.empty()) {
+            ::unlink(m_linkPath.c_str());
+            m_linkPath.clear();
+        }
+        m_hungUp = true;
+        for (int* fd : {&m_master, &m_slave}) {
+            if (*fd >= 0)
+                ::close(*fd);
+            *fd = -1;
+        }
+    }
+    m_changed.notify_all();
+}
+
+void DriveSim::SetInnerTimeout(int milliseconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_innerTimeoutMs = milliseconds;
+}
+
+void DriveSim::SetSilentAfter(int operations)
+{
+    std::lock_guard lock(m_mutex);
+    m_silentAfter = operations;
+    m_operations = 0;
+}
+
+void DriveSim::SetAnswerDelay(int milliseconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_answerDelayMs = milliseconds;
+}
+
+void DriveSim::SetWrongSize(uint16_t index, uint8_t subIndex, uint32_t size)
+{
+    std::lock_guard lock(m_mutex);
+    m_wrongSizes[{index, subIndex}] = size;
+}
+
+void DriveSim::AddStepFault(const SimStepFault& fault)
+{
+    std::lock_guard lock(m_mutex);
+    m_stepFaults.push_back(fault);
+}
+
+void DriveSim::ClearFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_stepFaults.clear();
+    m_wrongSizes.clear();
+    m_silentAfter = -1;
+    m_answerDelayMs = 0;
+}
+
+void DriveSim::ReleaseHold()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdReleased = true;
+    }
+    m_changed.notify_all();
+}
+
+bool DriveSim::HasObject(uint16_t index, uint8_t subIndex) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_objects.count({index, subIndex}) != 0;
+}
+
+std::optional<SimObject> DriveSim::Object(uint16_t index, uint8_t subIndex) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_objects.find({index, subIndex});
+    if (it == m_objects.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::vector<uint8_t> DriveSim::Value(uint16_t index, uint8_t subIndex) const
+{
+    auto object = Object(index, subIndex);
+    return object ? object->Value : std::vector<uint8_t>{};
+}
+
+void DriveSim::SetObject(uint16_t index, uint8_t subIndex, const SimObject& object)
+{
+    std::lock_guard lock(m_mutex);
+    m_objects[{index, subIndex}] = object;
+}
+
+void DriveSim::SetValue(uint16_t index, uint8_t subIndex, const std::vector<uint8_t>& value)
+{
+    std::lock_guard lock(m_mutex);
+    m_objects[{index, subIndex}].Value = value;
+}
+
+size_t DriveSim::ObjectCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_objects.size();
+}
+
+size_t DriveSim::SavedObjectCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_saved.size();
+}
+
+std::string DriveSim::SerialNumber() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_serial;
+}
+
+void DriveSim::SetSerialNumber(const std::string& serial16)
+{
+    std::lock_guard lock(m_mutex);
+    m_serial = serial16;
+    m_serial.resize(SerialNumberLength, ' ');
+}
+
+int DriveSim::RebootCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_rebootCount;
+}
+
+bool DriveSim::SessionOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sessionOpen;
+}
+
+std::vector<SimExchange> DriveSim::Transcript() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_transcript;
+}
+
+void DriveSim::ClearTranscript()
+{
+    std::lock_guard lock(m_mutex);
+    // An operation being served stays, so its remaining bytes have a home.
+    if (!m_transcript.empty() && !m_transcript.back().Finished) {
+        SimExchange current = std::move(m_transcript.back());
+        m_transcript.clear();
+        m_transcript.push_back(std::move(current));
+    } else {
+        m_transcript.clear();
+    }
+    m_finished = 0;
+}
+
+bool DriveSim::WaitForFinished(size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [&] { return m_finished >= count; });
+}
+
+int DriveSim::PendingToHost() const
+{
+    std::lock_guard lock(m_mutex);
+    int pending = 0;
+    if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &pending) != 0)
+        return 0;
+    return pending;
+}
+
+// --- serving --------------------------------------------------------------
+
+void DriveSim::Serve()
+{
+    while (!m_stopping) {
+        if (m_hangUpRequested) {
+            DoHangUp();
+            break;
+        }
+        uint8_t command = 0;
+        if (!ReadExact(&command, 1, -1)) {
+            if (m_stopping || m_hangUpRequested)
+                continue;
+            SleepInterruptible(10);  // a port error: do not spin
+            continue;
+        }
+        ServeOne(command);
+        if (m_hungUp)
+            break;
+    }
+}
+
+void DriveSim::ServeOne(uint8_t command)
+{
+    bool silent;
+    {
+        std::lock_guard lock(m_mutex);
+        SimExchange exchange;
+        exchange.Command = command;
+        exchange.Transfers.push_back({true, {command}});
+        m_transcript.push_back(std::move(exchange));
+        ++m_operations;
+        silent = m_silentAfter >= 0 && m_operations > m_silentAfter;
+        m_command = command;
+        m_step = 0;
+    }
+    if (!silent) {
+        switch (command) {
+        case CmdOpenSession:
+            {
+                std::lock_guard lock(m_mutex);
+                m_sessionOpen = true;
+            }
+            AnswerByte(Ack);
+            break;
+        case CmdCloseSession:
+            {
+                std::lock_guard lock(m_mutex);
+                m_sessionOpen = false;
+            }
+            AnswerByte(Ack);
+            break;
+        case CmdClearDictionary:
+            {
+                std::lock_guard lock(m_mutex);
+                m_objects.clear();
+            }
+            AnswerByte(Ack);
+            break;
+        case CmdReadSerialNumber: {
+            const std::string serial = SerialNumber();
+            Answer(std::vector<uint8_t>(serial.begin(), serial.end()));
+            break;
+        }
+        case CmdWriteSerialNumber:
+            ServeWriteSerial();
+            break;
+        case CmdReadObject:
+            ServeRead();
+            break;
+        case CmdWriteObject:
+            ServeWrite();
+            break;
+        case CmdDownloadObject:
+            ServeDownload();
+            break;
+        case CmdSaveDictionary:
+            ServeSave();
+            break;
+        case CmdReboot:
+            ServeReboot();
+            break;
+        default:
+            break;  // not a command: a stray byte, ignored
+        }
+    }
+    FinishExchange();
+}
+
+void DriveSim::ServeWriteSerial()
+{
+    std::vector<uint8_t> serial;
+    if (!AnswerByte(Ack) || !Receive(serial, SerialNumberLength))
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_serial.assign(serial.begin(), serial.end());
+    }
+    AnswerByte(Ack);
+}
+
+void DriveSim::ServeRead()
+{
+    std::vector<uint8_t> address;
+    if (!AnswerByte(Ack) || !Receive(address, ObjectAddressLength))
+        return;
+    const auto object = Object(static_cast<uint16_t>(GetLE(address.data(), 2)), address[2]);
+    if (!object) {
+        AnswerByte(Refused);
+        return;
+    }
+    if (!AnswerByte(Ack) || !ReceiveGoOn())
+        return;
+    const size_t length = object->Value.size();
+    std::vector<uint8_t> header;
+    PutLE(header, object->DataSize, 4);
+    PutLE(header, object->Attributes, 2);
+    PutLE(header, length, 4);
+    if (!Answer(header) || !ReceiveGoOn() || !Answer(object->Value))
+        return;
+    if (object->Attributes & Attr::Limits) {
+        if (!ReceiveGoOn() || !Answer(Fit(object->LowLimit, length)) || !ReceiveGoOn() ||
+            !Answer(Fit(object->HighLimit, length)))
+            return;
+    }
+    ReceiveGoOn();  // the host's closing Ack
+}
+
+void DriveSim::ServeWrite()
+{
+    std::vector<uint8_t> address;
+    if (!AnswerByte(Ack) || !Receive(address, ObjectAddressLength))
+        return;
+    const Key key{static_cast<uint16_t>(GetLE(address.data(), 2)), address[2]};
+    const auto object = Object(key.first, key.second);
+    uint32_t size = object ? static_cast<uint32_t>(object->Value.size()) : 0;
+    {
+        std::lock_guard lock(m_mutex);
+        auto wrong = m_wrongSizes.find(key);
+        if (wrong != m_wrongSizes.end())
+            size = wrong->second;
+    }
+    std::vector<uint8_t> answer;
+    PutLE(answer, size, 4);
+    if (!Answer(answer) || !ReceiveGoOn())
+        return;
+    std::vector<uint8_t> value;
+    if (!Receive(value, size))
+        return;
+    const bool accepted = object && !(object->Attributes & Attr::ReadOnly) &&
+                          value.size() == object->Value.size();
+    if (accepted) {
+        std::lock_guard lock(m_mutex);
+        m_objects[key].Value = value;
+    }
+    AnswerByte(accepted ? Ack : Refused);
+}
+
+void DriveSim::ServeDownload()
+{
+    std::vector<uint8_t> header;
+    if (!AnswerByte(Ack) || !Receive(header, DownloadHeaderLength))
+        return;
+    const Key key{static_cast<uint16_t>(GetLE(header.data(), 2)), header[2]};
+    SimObject object;
+    object.DataSize = static_cast<uint32_t>(GetLE(header.data() + 3, 4));
+    object.Attributes = static_cast<uint16_t>(GetLE(header.data() + 7, 2));
+    const auto length = static_cast<uint32_t>(GetLE(header.data() + 9, 4));
+    if (length > MaxDownloadValue) {
+        AnswerByte(Refused);
+        return;
+    }
+    if (!AnswerByte(Ack) || !Receive(object.Value, length))
+        return;
+    if (object.Attributes & Attr::Limits) {
+        if (!AnswerByte(Ack) || !Receive(object.LowLimit, length) || !AnswerByte(Ack) ||
+            !Receive(object.HighLimit, length))
+            return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_objects[key] = std::move(object);
+    }
+    AnswerByte(Ack);
+}
+
+void DriveSim::ServeSave()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_saved = m_objects;
+    }
+    AnswerByte(Ack);
+}
+
+void DriveSim::ServeReboot()
+{
+    std::vector<uint8_t> confirmation;
+    if (!AnswerByte(Ack) || !Receive(confirmation, 4))
+        return;
+    if (GetLE(confirmation.data(), 4) != RebootConfirmation)
+        return;
+    std::lock_guard lock(m_mutex);
+    m_objects = m_saved;
+    m_sessionOpen = false;
+    ++m_rebootCount;
+}
+
+bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    size_t got = 0;
+    while (got < length) {
+        if (m_stopping || m_hangUpRequested || m_master < 0)
+            return false;
+        int wait = -1;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return false;
+            wait = static_cast<int>(left.count()) + 1;
+        }
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, wait);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
+            continue;
+        if (fds[1].revents & POLLIN)
+            return false;  // stop or hang-up requested
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            const ssize_t n = ::read(m_master, buffer + got, length - got);
+            if (n > 0)
+                got += static_cast<size_t>(n);
+            else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool DriveSim::Receive(std::vector<uint8_t>& bytes, size_t length)
+{
+    int timeout;
+    {
+        std::lock_guard lock(m_mutex);
+        timeout = m_innerTimeoutMs;
+    }
+    bytes.assign(length, 0);
+    // Read byte blocks one by one so that a host that stops part way leaves
+    // what it did send in the transcript.
+    size_t got = 0;
+    bool ok = true;
+    while (got < length) {
+        if (!ReadExact(bytes.data() + got, 1, timeout)) {
+            ok = false;
+            break;
+        }
+        ++got;
+        // Take whatever else has already arrived in one go.
+        int available = 0;
+        if (::ioctl(m_master, FIONREAD, &available) == 0 && available > 0) {
+            const size_t take = std::min(length - got, static_cast<size_t>(available));
+            if (!ReadExact(bytes.data() + got, take, timeout)) {
+                ok = false;
+                break;
+            }
+            got += take;
+        }
+    }
+    bytes.resize(got);
+    Record(true, bytes.data(), bytes.size());
+    return ok;
+}
+
+bool DriveSim::ReceiveGoOn()
+{
+    std::vector<uint8_t> byte;
+    return Receive(byte, 1) && byte[0] == Ack;
+}
+
+bool DriveSim::Answer(std::vector<uint8_t> bytes)
+{
+    std::optional<SimStepFault> fault;
+    int delay;
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_step;
+        for (auto it = m_stepFaults.begin(); it != m_stepFaults.end(); ++it) {
+            if (it->Command == m_command && it->Step == m_step) {
+                fault = *it;
+                if (!it->Repeat)
+                    m_stepFaults.erase(it);
+                break;
+            }
+        }
+        delay = m_answerDelayMs;
+    }
+    if (delay > 0 && !SleepInterruptible(delay))
+        return false;
+    bool endAfter = false;
+    if (fault) {
+        switch (fault->Action) {
+        case SimFaultAction::Delay:
+            if (!SleepInterruptible(fault->DelayMs))
+                return false;
+            break;
+        case SimFaultAction::Hold: {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_holdReleased || m_stopping || m_hangUpRequested; });
+            m_holdReleased = false;
+            if (m_stopping || m_hangUpRequested)
+                return false;
+            break;
+        }
+        case SimFaultAction::WrongByte:
+            if (bytes.empty())
+                bytes.push_back(fault->Byte);
+            else
+                bytes[0] = fault->Byte;
+            endAfter = bytes.size() == 1;
+            break;
+        case SimFaultAction::Silence:
+            return false;
+        case SimFaultAction::HangUp:
+            DoHangUp();
+            return false;
+        }
+    }
+    // Record first: a host that reads the answer may look at the transcript
+    // before this thread runs again.
+    Record(false, bytes.data(), bytes.size());
+    if (!WriteAll(bytes.data(), bytes.size()))
+        return false;
+    return !endAfter;
+}
+
+bool DriveSim::WriteAll(const uint8_t* bytes, size_t length)
+{
+    size_t done = 0;
+    while (done < length) {
+        if (m_master < 0)
+            return false;
+        const ssize_t n = ::write(m_master, bytes + done, length - done);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && errno != EINTR && errno != EAGAIN)
+            return false;
+    }
+    return true;
+}
+
+bool DriveSim::SleepInterruptible(int milliseconds)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                       [this] { return m_stopping || m_hangUpRequested; });
+    return !(m_stopping || m_hangUpRequested);
+}
+
+void DriveSim::Record(bool fromHost, const uint8_t* bytes, size_t length)
+{
+    if (length == 0)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_transcript.empty())
+            return;
+        m_transcript.back().Transfers.push_back({fromHost, std::vector<uint8_t>(bytes, bytes + length)});
+    }
+    m_changed.notify_all();
+}
+
+void DriveSim::FinishExchange()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_transcript.empty() && !m_transcript.back().Finished) {
+            m_transcript.back().Finished = true;
+            ++m_finished;
+        }
+    }
+    m_changed.notify_all();
+}

@@ -1,0 +1,188 @@
+// A simulated drive: serves the drive's side of the link protocol on a
+// pseudo-terminal, with an object dictionary read from an EDS file.
+//
+// One serving thread owns the pseudo-terminal's master side. Every public
+// operation may be called from any thread: the dictionary, the serial number,
+// the faults and the transcript are guarded by one mutex.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "od/CODictionary.h"
+
+// One object as the drive stores it.
+struct SimObject {
+    uint32_t DataSize = 0;
+    uint16_t Attributes = 0;
+    std::vector<uint8_t> Value;
+    std::vector<uint8_t> LowLimit;
+    std::vector<uint8_t> HighLimit;
+};
+
+// One block of bytes as the drive received or sent it.
+struct SimTransfer {
+    bool FromHost = true;
+    std::vector<uint8_t> Bytes;
+    bool operator==(const SimTransfer&) const = default;
+};
+
+// One operation: its command byte and every block that followed, in order.
+struct SimExchange {
+    uint8_t Command = 0;
+    std::vector<SimTransfer> Transfers;  // the command byte is the first
+    bool Finished = false;
+
+    std::vector<uint8_t> Received() const;  // every byte from the host, joined
+    std::vector<uint8_t> Sent() const;      // every byte to the host, joined
+};
+
+// What the drive does at one answer of one operation instead of answering
+// as it should. Answers are counted per operation from 1.
+enum class SimFaultAction {
+    WrongByte,  // the answer's first byte becomes `Byte`; a one-byte answer ends the operation
+    Silence,    // no answer; the operation ends
+    HangUp,     // the drive vanishes: the port closes and the link is removed
+    Hold,       // the answer waits until ReleaseHold
+    Delay,      // the answer waits DelayMs
+};
+
+struct SimStepFault {
+    uint8_t Command = 0;
+    int Step = 1;
+    SimFaultAction Action = SimFaultAction::WrongByte;
+    uint8_t Byte = 0;
+    int DelayMs = 0;
+    bool Repeat = false;  // otherwise the fault fires once
+};
+
+class DriveSim {
+public:
+    // The drive's negative answer: a refused write or download, or an
+    // unknown object.
+    static constexpr uint8_t Refused = 0x0F;
+    static constexpr const char* DefaultSerialNumber = "TSL0000000000001";
+
+    DriveSim();
+    ~DriveSim();  // stops the serving thread and removes the link
+    DriveSim(const DriveSim&) = delete;
+    DriveSim& operator=(const DriveSim&) = delete;
+
+    // The working dictionary and the saved copy both become `dictionary`.
+    void LoadDictionary(const Dictionary& dictionary);
+    // Reads the EDS file with the program's own reader; false with a message
+    // when it cannot be read or has an error.
+    bool LoadEdsFile(const std::string& path, std::string* message = nullptr);
+
+    // Opens the pseudo-terminal and starts serving. False with a message when
+    // the pseudo-terminal cannot be made.
+    bool Start(std::string* message = nullptr);
+    void Stop();
+    bool Running() const { return m_running; }
+    const std::string& SlavePath() const { return m_slavePath; }
+    // A symbolic link to the slave, removed on Stop and on a hang-up.
+    bool CreateLink(const std::string& path);
+
+    // The drive vanishes at once, from any thread.
+    void HangUp();
+    bool HungUp() const { return m_hungUp; }
+
+    // Time-out of each receive inside an operation (the command byte itself
+    // is awaited for ever).
+    void SetInnerTimeout(int milliseconds);
+
+    // Faults.
+    void SetSilentAfter(int operations);  // answer nothing from operation N+1 on; -1: never
+    void SetAnswerDelay(int milliseconds);
+    void SetWrongSize(uint16_t index, uint8_t subIndex, uint32_t size);
+    void AddStepFault(const SimStepFault& fault);
+    void ClearFaults();
+    void ReleaseHold();
+
+    // Stored data.
+    bool HasObject(uint16_t index, uint8_t subIndex) const;
+    std::optional<SimObject> Object(uint16_t index, uint8_t subIndex) const;
+    std::vector<uint8_t> Value(uint16_t index, uint8_t subIndex) const;  // empty when missing
+    void SetObject(uint16_t index, uint8_t subIndex, const SimObject& object);
+    void SetValue(uint16_t index, uint8_t subIndex, const std::vector<uint8_t>& value);
+    size_t ObjectCount() const;
+    size_t SavedObjectCount() const;
+    std::string SerialNumber() const;
+    void SetSerialNumber(const std::string& serial16);
+    int RebootCount() const;
+    bool SessionOpen() const;
+
+    // Transcript of every operation since the start or the last clear.
+    std::vector<SimExchange> Transcript() const;
+    void ClearTranscript();
+    // Waits until `count` operations have finished; false at the deadline.
+    bool WaitForFinished(size_t count, int timeoutMs) const;
+    // Bytes the drive sent that the host has not read yet.
+    int PendingToHost() const;
+
+private:
+    using Key = std::pair<uint16_t, uint8_t>;
+    using Objects = std::map<Key, SimObject>;
+
+    void Serve();
+    void ServeOne(uint8_t command);
+    void ServeRead();
+    void ServeWrite();
+    void ServeDownload();
+    void ServeSave();
+    void ServeReboot();
+    void ServeWriteSerial();
+
+    // false when nothing arrived in time, the port failed or serving stops
+    bool ReadExact(uint8_t* buffer, size_t length, int timeoutMs);
+    bool Receive(std::vector<uint8_t>& bytes, size_t length);
+    bool ReceiveGoOn();  // the host's Ack; a Nak or silence ends the operation
+    // Sends one answer through the fault table; false ends the operation.
+    bool Answer(std::vector<uint8_t> bytes);
+    bool AnswerByte(uint8_t byte) { return Answer({byte}); }
+    bool WriteAll(const uint8_t* bytes, size_t length);
+    bool SleepInterruptible(int milliseconds);
+    void DoHangUp();
+    void Record(bool fromHost, const uint8_t* bytes, size_t length);
+    void FinishExchange();
+    void CloseFds();
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    Objects m_objects;
+    Objects m_saved;
+    std::map<Key, uint32_t> m_wrongSizes;
+    std::vector<SimStepFault> m_stepFaults;
+    std::string m_serial = DefaultSerialNumber;
+    std::vector<SimExchange> m_transcript;
+    size_t m_finished = 0;
+    int m_silentAfter = -1;
+    int m_answerDelayMs = 0;
+    int m_innerTimeoutMs = 1000;
+    int m_operations = 0;
+    int m_rebootCount = 0;
+    bool m_sessionOpen = false;
+    bool m_holdReleased = false;
+
+    uint8_t m_command = 0;  // the operation being served
+    int m_step = 0;         // answers sent in it so far
+
+    int m_master = -1;
+    int m_slave = -1;
+    int m_wake = -1;  // eventfd that interrupts the serving thread
+    std::string m_slavePath;
+    std::string m_linkPath;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_hangUpRequested{false};
+    std::atomic<bool> m_hungUp{false};
+};

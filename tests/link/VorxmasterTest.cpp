@@ -1,0 +1,597 @@
+// The link session's exchanges, byte for byte, against the simulated drive on
+// a real pseudo-terminal.
+#include "tests/link/LinkTestSupport.h"
+
+#include <cstring>
+
+#include "link/LinkProtocol.h"
+
+using namespace LinkProtocol;
+
+namespace {
+
+std::vector<uint8_t> Le(uint64_t v, int width)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < width; ++i)
+        bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    return bytes;
+}
+
+std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> all;
+    for (const auto& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::vector<uint8_t> ReadHeader(uint32_t dataSize, uint16_t attributes, uint32_t length)
+{
+    return Cat({Le(dataSize, 4), Le(attributes, 2), Le(length, 4)});
+}
+
+std::vector<uint8_t> Data(const COData& data) { return std::vector<uint8_t>(data.Data, data.Data + data.Size); }
+
+const std::vector<uint8_t> AckByte{Ack};
+
+}  // namespace
+
+// --- main road --------------------------------------------------------------
+
+TEST_F(LinkTest, OneByteCommandsAreAcknowledged)
+{
+    struct Case {
+        const char* name;
+        uint8_t command;
+        bool (Vorxmaster::*operation)();
+    };
+    const Case cases[] = {
+        {"OpenSession", CmdOpenSession, &Vorxmaster::OpenSession},
+        {"CloseSession", CmdCloseSession, &Vorxmaster::CloseSession},
+        {"ClearDictionary", CmdClearDictionary, &Vorxmaster::ClearDictionary},
+    };
+    size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE((link.*c.operation)());
+        ExpectExchange({H({c.command}), D(AckByte)}, ++count);
+    }
+    EXPECT_EQ(Drive().ObjectCount(), 0u);  // the clear emptied it
+}
+
+TEST_F(LinkTest, ReadObjectWithoutLimitsKeepsTheEntryLimits)
+{
+    TCOObject entry;
+    entry.LowLimit.SetU8(1);
+    entry.HighLimit.SetU8(2);
+    ASSERT_TRUE(link.ReadObject(0x2000, 0, entry));
+    EXPECT_EQ(entry.Index, 0x2000);
+    EXPECT_EQ(entry.SubIndex, 0);
+    EXPECT_EQ(entry.DataSize, 1u);
+    EXPECT_EQ(entry.Attributes, Attr::ReadWrite | Attr::U8);
+    EXPECT_EQ(Data(entry.Value), std::vector<uint8_t>{7});
+    EXPECT_EQ(entry.LowLimit.GetU8(), 1);
+    EXPECT_EQ(entry.HighLimit.GetU8(), 2);
+    ExpectExchange({H({CmdReadObject}), D(AckByte), H({0x00, 0x20, 0x00}), D(AckByte), H(AckByte),
+                    D(ReadHeader(1, 0x0021, 1)), H(AckByte), D({7}), H(AckByte)});
+}
+
+TEST_F(LinkTest, ReadObjectWithLimitsTakesThreeBlocksOfOneLength)
+{
+    TCOObject entry;
+    ASSERT_TRUE(link.ReadObject(0x2001, 0, entry));
+    EXPECT_EQ(entry.Attributes, Attr::ReadWrite | Attr::Mappable | Attr::Limits | Attr::U16);
+    EXPECT_EQ(entry.Value.GetU16(), 1500);
+    EXPECT_EQ(entry.LowLimit.GetU16(), 100);
+    EXPECT_EQ(entry.HighLimit.GetU16(), 3000);
+    ExpectExchange({H({CmdReadObject}), D(AckByte), H({0x01, 0x20, 0x00}), D(AckByte), H(AckByte),
+                    D(ReadHeader(2, 0x0059, 2)), H(AckByte), D({0xDC, 0x05}), H(AckByte), D({0x64, 0x00}),
+                    H(AckByte), D({0xB8, 0x0B}), H(AckByte)});
+}
+
+TEST_F(LinkTest, ReadObjectGivesEachTypeItsStoredBytes)
+{
+    struct Case {
+        uint16_t index;
+        uint32_t dataSize;
+        uint16_t attributes;
+        std::vector<uint8_t> value;
+    };
+    const Case cases[] = {
+        {0x1000, 4, Attr::ReadOnly | Attr::U32, {0x92, 0x01, 0x02, 0x00}},
+        {0x2002, 4, Attr::ReadWrite | Attr::I32, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {0x2003, 8, Attr::ReadWrite | Attr::U64, {8, 7, 6, 5, 4, 3, 2, 1}},
+        {0x2004, 3, Attr::ReadWrite | Attr::U32, {0x56, 0x34, 0x12, 0x00}},  // 24 bits held in 4 bytes
+        {0x2005, 8, Attr::ReadOnly | Attr::Text, {'S', 'i', 'm', 'D', 'r', 'i', 'v', 'e'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        TCOObject entry;
+        ASSERT_TRUE(link.ReadObject(c.index, 0, entry));
+        EXPECT_EQ(entry.DataSize, c.dataSize);
+        EXPECT_EQ(entry.Attributes, c.attributes);
+        EXPECT_EQ(Data(entry.Value), c.value);
+    }
+}
+
+TEST_F(LinkTest, ReadObjectCutsOrPadsLimitsToTheValueLength)
+{
+    Drive().SetObject(0x2100, 0, {4, Attr::ReadWrite | Attr::Limits | Attr::U32, {1, 2, 3, 4}, {9, 9}, {8, 8, 8, 8, 8, 8}});
+    TCOObject entry;
+    ASSERT_TRUE(link.ReadObject(0x2100, 0, entry));
+    EXPECT_EQ(Data(entry.LowLimit), (std::vector<uint8_t>{9, 9, 0, 0}));
+    EXPECT_EQ(Data(entry.HighLimit), (std::vector<uint8_t>{8, 8, 8, 8}));
+}
+
+TEST_F(LinkTest, ReadObjectOfAMissingObjectFails)
+{
+    TCOObject entry;
+    EXPECT_FALSE(link.ReadObject(0x6000, 0, entry));
+    ExpectExchange({H({CmdReadObject}), D(AckByte), H({0x00, 0x60, 0x00}), D({DriveSim::Refused})});
+}
+
+TEST_F(LinkTest, WriteObjectSendsTheValueAfterTheSizeAnswer)
+{
+    struct Case {
+        uint16_t index;
+        uint8_t subIndex;
+        std::function<void(COData&)> set;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {0x2000, 0, [](COData& v) { v.SetU8(9); }, {9}},
+        {0x2001, 0, [](COData& v) { v.SetU16(2000); }, {0xD0, 0x07}},
+        {0x2002, 0, [](COData& v) { v.SetI32(-5); }, {0xFB, 0xFF, 0xFF, 0xFF}},
+        {0x2003, 0, [](COData& v) { v.SetU64(0x1122334455667788ull); }, {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11}},
+        {0x2004, 0, [](COData& v) { v.SetU32(0xABCDEF); }, {0xEF, 0xCD, 0xAB, 0x00}},  // a 24-bit object takes 4 bytes
+        {0x1010, 1, [](COData& v) { v.SetText("save"); }, {0x73, 0x61, 0x76, 0x65}},
+        {0x1011, 1, [](COData& v) { v.SetText("load"); }, {0x6C, 0x6F, 0x61, 0x64}},
+    };
+    size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        COData value;
+        c.set(value);
+        EXPECT_TRUE(link.WriteObject(c.index, c.subIndex, value));
+        const auto size = static_cast<uint32_t>(c.bytes.size());
+        ExpectExchange({H({CmdWriteObject}), D(AckByte), H({static_cast<uint8_t>(c.index), static_cast<uint8_t>(c.index >> 8), c.subIndex}),
+                        D(Le(size, 4)), H(AckByte), H(c.bytes), D(AckByte)},
+                       ++count);
+        EXPECT_EQ(Drive().Value(c.index, c.subIndex), c.bytes);
+    }
+}
+
+TEST_F(LinkTest, WriteObjectOfAnotherSizeIsCancelledWithoutSendingTheValue)
+{
+    COData value;
+    value.SetU32(1);  // 0x2001 holds 2 bytes
+    EXPECT_FALSE(link.WriteObject(0x2001, 0, value));
+    ExpectExchange({H({CmdWriteObject}), D(AckByte), H({0x01, 0x20, 0x00}), D(Le(2, 4)), H({Nak})});
+    EXPECT_EQ(Drive().Value(0x2001, 0), (std::vector<uint8_t>{0xDC, 0x05}));
+
+    // The store signature to a drive that reports another size than 4.
+    Drive().SetWrongSize(0x1010, 1, 2);
+    COData save;
+    save.SetText("save");
+    EXPECT_FALSE(link.WriteObject(0x1010, 1, save));
+    ExpectExchange({H({CmdWriteObject}), D(AckByte), H({0x10, 0x10, 0x01}), D(Le(2, 4)), H({Nak})}, 2);
+}
+
+TEST_F(LinkTest, WriteObjectRefusedByTheDriveFails)
+{
+    COData value;
+    value.SetU32(5);
+    EXPECT_FALSE(link.WriteObject(0x1000, 0, value));  // read-only
+    ExpectExchange({H({CmdWriteObject}), D(AckByte), H({0x00, 0x10, 0x00}), D(Le(4, 4)), H(AckByte),
+                    H({5, 0, 0, 0}), D({DriveSim::Refused})});
+    EXPECT_EQ(Drive().Value(0x1000, 0), (std::vector<uint8_t>{0x92, 0x01, 0x02, 0x00}));
+
+    EXPECT_FALSE(link.WriteObject(0x6000, 0, value));  // missing: size 0
+    ExpectExchange({H({CmdWriteObject}), D(AckByte), H({0x00, 0x60, 0x00}), D(Le(0, 4)), H({Nak})}, 2);
+}
+
+TEST_F(LinkTest, DownloadObjectWithoutLimitsSendsHeaderAndValue)
+{
+    TCOObject entry;
+    entry.Index = 0x3000;
+    entry.SubIndex = 2;
+    entry.DataSize = 2;
+    entry.Attributes = Attr::ReadWrite | Attr::U16;
+    entry.Value.SetU16(0x1234);
+    entry.LowLimit.SetU16(1);  // not sent: no limits bit
+    ASSERT_TRUE(link.DownloadObject(entry));
+    const std::vector<uint8_t> header = Cat({{0x00, 0x30, 0x02}, Le(2, 4), Le(0x0041, 2), Le(2, 4)});
+    ExpectExchange({H({CmdDownloadObject}), D(AckByte), H(header), D(AckByte), H({0x34, 0x12}), D(AckByte)});
+    const auto stored = Drive().Object(0x3000, 2);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Attributes, 0x0041);
+    EXPECT_EQ(stored->Value, (std::vector<uint8_t>{0x34, 0x12}));
+}
+
+TEST_F(LinkTest, DownloadObjectWithLimitsSendsTwoMoreBlocks)
+{
+    TCOObject entry;
+    entry.Index = 0x3001;
+    entry.DataSize = 3;
+    entry.Attributes = Attr::ReadWrite | Attr::Limits | Attr::U32;
+    entry.Value.SetU32(50);
+    entry.LowLimit.SetU32(10);
+    entry.HighLimit.SetU32(90);
+    ASSERT_TRUE(link.DownloadObject(entry));
+    const std::vector<uint8_t> header = Cat({{0x01, 0x30, 0x00}, Le(3, 4), Le(0x0091, 2), Le(4, 4)});
+    ExpectExchange({H({CmdDownloadObject}), D(AckByte), H(header), D(AckByte), H(Le(50, 4)), D(AckByte),
+                    H(Le(10, 4)), D(AckByte), H(Le(90, 4)), D(AckByte)});
+    TCOObject back;
+    ASSERT_TRUE(link.ReadObject(0x3001, 0, back));
+    EXPECT_EQ(back.DataSize, 3u);
+    EXPECT_EQ(back.HighLimit.GetU32(), 90u);
+}
+
+TEST_F(LinkTest, SerialNumberIsReadWithoutASessionAndWritten)
+{
+    uint8_t serial[16] = {};
+    ASSERT_TRUE(link.ReadSerialNumber(serial));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber);
+    EXPECT_FALSE(Drive().SessionOpen());
+    const std::string sent = DriveSim::DefaultSerialNumber;
+    ExpectExchange({H({CmdReadSerialNumber}), D(std::vector<uint8_t>(sent.begin(), sent.end()))});
+
+    const std::string written = "ABC1234567890XYZ";
+    ASSERT_TRUE(link.WriteSerialNumber(written.c_str()));
+    ExpectExchange({H({CmdWriteSerialNumber}), D(AckByte), H(std::vector<uint8_t>(written.begin(), written.end())),
+                    D(AckByte)},
+                   2);
+    EXPECT_EQ(Drive().SerialNumber(), written);
+}
+
+TEST_F(LinkTest, SaveDictionaryTakesTheAnswerOfTheFifthAttempt)
+{
+    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Hold});
+    link.saveTiming = {1000, 20, 1};
+    int failedAttempts = 0;
+    link.processMessages = [&] {
+        if (++failedAttempts == 4) {
+            Drive().ReleaseHold();
+            // The answer is waiting before the fifth attempt starts.
+            ASSERT_TRUE(WaitUntil([&] { return Drive().PendingToHost() > 0; }));
+        }
+    };
+    const int portTimeout = link.ReceiveTimeout();
+    EXPECT_TRUE(link.SaveDictionary());
+    EXPECT_EQ(failedAttempts, 4);
+    EXPECT_EQ(link.ReceiveTimeout(), portTimeout);
+    ExpectExchange({H({CmdSaveDictionary}), D(AckByte)});
+}
+
+TEST_F(LinkTest, SaveDictionaryFailsAtOnceOnANegativeAnswer)
+{
+    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::WrongByte, 0x0F});
+    int failedAttempts = 0;
+    link.processMessages = [&] { ++failedAttempts; };
+    EXPECT_FALSE(link.SaveDictionary());
+    EXPECT_EQ(failedAttempts, 0);
+}
+
+TEST_F(LinkTest, DownloadSaveAndRebootLeaveTheDriveWithTheNewDictionary)
+{
+    COData value;
+    value.SetU8(42);
+    ASSERT_TRUE(link.WriteObject(0x2000, 0, value));
+    ASSERT_TRUE(link.Reboot());  // not saved: the reboot brings back the old value
+    ExpectExchange({H({CmdReboot}), D(AckByte), H({0x3C, 0xC3, 0xA5, 0x5A})}, 2);
+    EXPECT_EQ(Drive().RebootCount(), 1);
+    EXPECT_EQ(Drive().Value(0x2000, 0), std::vector<uint8_t>{7});
+
+    ASSERT_TRUE(link.ClearDictionary());
+    TCOObject entry;
+    entry.Index = 0x3000;
+    entry.DataSize = 1;
+    entry.Attributes = Attr::ReadWrite | Attr::U8;
+    entry.Value.SetU8(5);
+    ASSERT_TRUE(link.DownloadObject(entry));
+    link.saveTiming = {100, 20, 1};
+    ASSERT_TRUE(link.SaveDictionary());
+    ASSERT_TRUE(link.Reboot());
+    Finished(6);
+    EXPECT_EQ(Drive().RebootCount(), 2);
+    EXPECT_EQ(Drive().ObjectCount(), 1u);
+    EXPECT_EQ(Drive().Value(0x3000, 0), std::vector<uint8_t>{5});
+}
+
+// --- failures ----------------------------------------------------------------
+
+namespace {
+
+// One operation of the session with arguments that succeed on the test drive.
+struct Operation {
+    const char* name;
+    uint8_t command;
+    std::function<bool(Vorxmaster&)> run;
+};
+
+std::vector<Operation> AllOperations()
+{
+    return {
+        {"OpenSession", CmdOpenSession, [](Vorxmaster& l) { return l.OpenSession(); }},
+        {"CloseSession", CmdCloseSession, [](Vorxmaster& l) { return l.CloseSession(); }},
+        {"ClearDictionary", CmdClearDictionary, [](Vorxmaster& l) { return l.ClearDictionary(); }},
+        {"ReadSerialNumber", CmdReadSerialNumber,
+         [](Vorxmaster& l) {
+             uint8_t serial[16];
+             return l.ReadSerialNumber(serial);
+         }},
+        {"WriteSerialNumber", CmdWriteSerialNumber, [](Vorxmaster& l) { return l.WriteSerialNumber("0123456789ABCDEF"); }},
+        {"ReadObject", CmdReadObject,
+         [](Vorxmaster& l) {
+             TCOObject entry;
+             return l.ReadObject(0x2001, 0, entry);
+         }},
+        {"WriteObject", CmdWriteObject,
+         [](Vorxmaster& l) {
+             COData value;
+             value.SetU16(7);
+             return l.WriteObject(0x2001, 0, value);
+         }},
+        {"DownloadObject", CmdDownloadObject,
+         [](Vorxmaster& l) {
+             TCOObject entry;
+             entry.Index = 0x3000;
+             entry.Attributes = Attr::ReadWrite | Attr::Limits | Attr::U8;
+             entry.Value.SetU8(1);
+             entry.LowLimit.SetU8(0);
+             entry.HighLimit.SetU8(2);
+             return l.DownloadObject(entry);
+         }},
+        {"SaveDictionary", CmdSaveDictionary, [](Vorxmaster& l) { return l.SaveDictionary(); }},
+        {"Reboot", CmdReboot, [](Vorxmaster& l) { return l.Reboot(); }},
+    };
+}
+
+}  // namespace
+
+class LinkFailureTest : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        link.SetReceiveTimeout(100);
+        link.saveTiming = {10, 5, 1};
+    }
+};
+
+TEST_F(LinkFailureTest, ASilentDriveFailsEveryOperationInBoundedTime)
+{
+    Drive().SetSilentAfter(0);
+    for (const auto& op : AllOperations()) {
+        SCOPED_TRACE(op.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(op.run(link));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+}
+
+TEST_F(LinkFailureTest, AWrongAnswerByteEndsTheOperationWithNothingMoreSent)
+{
+    struct Case {
+        uint8_t command;
+        int step;  // the drive's answers counted from 1
+    };
+    const Case cases[] = {
+        {CmdOpenSession, 1},      {CmdCloseSession, 1},     {CmdWriteSerialNumber, 1},
+        {CmdWriteSerialNumber, 2}, {CmdReadObject, 1},      {CmdReadObject, 2},
+        {CmdWriteObject, 1},      {CmdWriteObject, 3},      {CmdDownloadObject, 1},
+        {CmdDownloadObject, 2},   {CmdDownloadObject, 3},   {CmdDownloadObject, 4},
+        {CmdDownloadObject, 5},   {CmdSaveDictionary, 1},   {CmdReboot, 1},
+        {CmdClearDictionary, 1},  // last: the drive empties its dictionary before it answers
+    };
+    const auto operations = AllOperations();
+    for (const auto& c : cases) {
+        const auto op = std::find_if(operations.begin(), operations.end(),
+                                     [&](const Operation& o) { return o.command == c.command; });
+        ASSERT_NE(op, operations.end());
+        SCOPED_TRACE(std::string(op->name) + " answer " + std::to_string(c.step));
+        Drive().ClearTranscript();
+        Drive().AddStepFault({c.command, c.step, SimFaultAction::WrongByte, 0x0F});
+        EXPECT_FALSE(op->run(link));
+        // A following operation starts cleanly: the host sent nothing in between.
+        EXPECT_TRUE(link.OpenSession());
+        const auto transcript = Finished(2);
+        ASSERT_EQ(transcript.size(), 2u);
+        ASSERT_FALSE(transcript[0].Transfers.empty());
+        EXPECT_EQ(transcript[0].Transfers.back(), D({0x0F})) << Describe(transcript[0].Transfers);
+        EXPECT_EQ(transcript[1].Command, CmdOpenSession);
+    }
+}
+
+TEST_F(LinkFailureTest, AHangUpMidExchangeFailsQuickly)
+{
+    Drive().AddStepFault({CmdReadObject, 3, SimFaultAction::HangUp});
+    TCOObject entry;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.ReadObject(0x2001, 0, entry));
+    EXPECT_FALSE(link.OpenSession());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(Drive().HungUp());
+    EXPECT_NE(::access(port.LinkPath().c_str(), F_OK), 0) << "the port stays listed";
+    link.ClosePort();
+    EXPECT_FALSE(link.IsOpen());
+    link.ClosePort();  // a second close is harmless
+}
+
+TEST_F(LinkFailureTest, AHangUpWhileTheHostWaitsFailsTheReceive)
+{
+    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Hold});
+    link.SetReceiveTimeout(10000);
+    link.saveTiming = {1, 10000, 0};
+    std::thread vanish([&] {
+        ASSERT_TRUE(WaitUntil([&] { return !Drive().Transcript().empty(); }));
+        Drive().HangUp();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.SaveDictionary());
+    vanish.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// --- mended faults ------------------------------------------------------------
+
+TEST_F(LinkFailureTest, BlocksLongerThanOneTransferAreRefusedBeforeSending)
+{
+    std::vector<uint8_t> big(256, 0x55);
+    COData value;
+    value.SetBytes(big.data(), 256);
+    EXPECT_FALSE(link.WriteObject(0x2000, 0, value));
+
+    TCOObject entry;
+    entry.Index = 0x3000;
+    entry.Attributes = Attr::Text;
+    entry.Value.SetBytes(big.data(), 256);
+    EXPECT_FALSE(link.DownloadObject(entry));
+
+    TCOObject limited;
+    limited.Index = 0x3001;
+    limited.Attributes = Attr::Limits | Attr::Text;
+    limited.Value.SetText("x");
+    limited.LowLimit.SetText("a");
+    limited.HighLimit.SetBytes(big.data(), 256);
+    EXPECT_FALSE(link.DownloadObject(limited));
+
+    // Nothing reached the drive: the next operation is its first.
+    EXPECT_TRUE(link.OpenSession());
+    const auto transcript = Finished(1);
+    ASSERT_EQ(transcript.size(), 1u);
+    EXPECT_EQ(transcript[0].Command, CmdOpenSession);
+}
+
+TEST_F(LinkFailureTest, TheLongestBlockOfOneTransferStillTravels)
+{
+    std::vector<uint8_t> longest(255, 'a');
+    Drive().SetObject(0x2100, 0, {255, Attr::ReadWrite | Attr::Text, longest, {}, {}});
+    std::vector<uint8_t> written(255, 'b');
+    COData value;
+    value.SetBytes(written.data(), 255);
+    ASSERT_TRUE(link.WriteObject(0x2100, 0, value));
+    TCOObject entry;
+    ASSERT_TRUE(link.ReadObject(0x2100, 0, entry));
+    EXPECT_EQ(Data(entry.Value), written);
+}
+
+TEST_F(LinkFailureTest, AnAnnouncedLengthAboveOneTransferIsCancelled)
+{
+    Drive().SetObject(0x2100, 0, {300, Attr::ReadOnly | Attr::Text, std::vector<uint8_t>(300, 'z'), {}, {}});
+    TCOObject entry;
+    EXPECT_FALSE(link.ReadObject(0x2100, 0, entry));
+    ExpectExchange({H({CmdReadObject}), D(AckByte), H({0x00, 0x21, 0x00}), D(AckByte), H(AckByte),
+                    D(ReadHeader(300, Attr::ReadOnly | Attr::Text, 300)), H({Nak})});
+    EXPECT_EQ(entry.Value.Size, 0);
+}
+
+TEST_F(LinkFailureTest, ALateAnswerIsNotTakenByTheNextOperation)
+{
+    Drive().AddStepFault({CmdOpenSession, 1, SimFaultAction::Delay, 0, 400});
+    EXPECT_FALSE(link.OpenSession());
+    // The late Ack waits in the host's input when the next operation starts.
+    ASSERT_TRUE(WaitUntil([&] { return Drive().PendingToHost() > 0; }));
+    uint8_t serial[16] = {};
+    ASSERT_TRUE(link.ReadSerialNumber(serial));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber);
+}
+
+TEST_F(LinkFailureTest, ASilentSaveIsGivenUpAfterItsAttempts)
+{
+    Drive().SetSilentAfter(0);
+    link.saveTiming = {30, 5, 2};
+    int failedAttempts = 0;
+    link.processMessages = [&] { ++failedAttempts; };
+    const int portTimeout = link.ReceiveTimeout();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.SaveDictionary());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(failedAttempts, 30);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(30 * 5));
+    EXPECT_LT(elapsed, std::chrono::seconds(2));  // not 30 times the port's time-out
+    EXPECT_EQ(link.ReceiveTimeout(), portTimeout);
+}
+
+TEST_F(LinkFailureTest, DefaultSaveTimingGivesASilentDriveUpWithinTwentySeconds)
+{
+    const Vorxmaster::SaveTiming timing;
+    const int worstMs = timing.attempts * (timing.attemptReceiveTimeoutMs + timing.sleepBetweenAttemptsMs);
+    EXPECT_GE(worstMs, 10000);
+    EXPECT_LE(worstMs, 20000);
+}
+
+TEST_F(LinkFailureTest, SerialNumbersOfAnotherLengthAreRefusedBeforeSending)
+{
+    for (const char* text : {"0123456789ABCDE", "0123456789ABCDEFG", "", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(text ? text : "null");
+        EXPECT_FALSE(link.WriteSerialNumber(text));
+    }
+    EXPECT_TRUE(link.OpenSession());
+    const auto transcript = Finished(1);
+    ASSERT_EQ(transcript.size(), 1u);
+    EXPECT_EQ(transcript[0].Command, CmdOpenSession);
+    EXPECT_EQ(Drive().SerialNumber(), DriveSim::DefaultSerialNumber);
+}
+
+TEST_F(LinkFailureTest, OperationsOnAClosedSessionFail)
+{
+    link.ClosePort();
+    for (const auto& op : AllOperations()) {
+        SCOPED_TRACE(op.name);
+        EXPECT_FALSE(op.run(link));
+    }
+    EXPECT_TRUE(Drive().Transcript().empty());
+}
+
+// --- threads --------------------------------------------------------------------
+
+TEST_F(LinkTest, TwoThreadsNeverInterleaveTheirBytes)
+{
+    constexpr int rounds = 150;
+    std::atomic<int> failures{0};
+    std::thread reader([&] {
+        for (int i = 0; i < rounds; ++i) {
+            TCOObject entry;
+            if (!link.ReadObject(0x2001, 0, entry) || entry.Value.GetU16() == 0)
+                ++failures;
+        }
+    });
+    std::thread writer([&] {
+        for (int i = 0; i < rounds; ++i) {
+            COData value;
+            value.SetU8(static_cast<uint8_t>(i));
+            uint8_t serial[16];
+            if (!link.WriteObject(0x2000, 0, value) || !link.ReadSerialNumber(serial))
+                ++failures;
+        }
+    });
+    reader.join();
+    writer.join();
+    EXPECT_EQ(failures, 0);
+
+    const auto transcript = Finished(3 * rounds);
+    ASSERT_EQ(transcript.size(), 3u * rounds);
+    const std::vector<uint8_t> readBytes{CmdReadObject, 0x01, 0x20, 0x00, Ack, Ack, Ack, Ack, Ack};
+    for (const auto& exchange : transcript) {
+        ASSERT_TRUE(exchange.Finished);
+        const auto received = exchange.Received();
+        switch (exchange.Command) {
+        case CmdReadObject:
+            EXPECT_EQ(received, readBytes);
+            break;
+        case CmdWriteObject:
+            ASSERT_EQ(received.size(), 6u);
+            EXPECT_EQ(std::vector<uint8_t>(received.begin(), received.begin() + 5),
+                      (std::vector<uint8_t>{CmdWriteObject, 0x00, 0x20, 0x00, Ack}));
+            EXPECT_EQ(exchange.Sent().back(), Ack);
+            break;
+        case CmdReadSerialNumber:
+            EXPECT_EQ(received, std::vector<uint8_t>{CmdReadSerialNumber});
+            break;
+        default:
+            ADD_FAILURE() << "unexpected command " << int(exchange.Command);
+        }
+    }
+}
