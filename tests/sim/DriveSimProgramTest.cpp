@@ -1,0 +1,282 @@
+// The tessaline-drive-sim program: its first line, its link, its signals and
+// its fault flags, driven through a real link session.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "link/LinkProtocol.h"
+#include "link/Vorxmaster.h"
+#include "vcom/VComLink.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string Program = std::string(TESSALINE_BINARY_DIR) + "/tessaline-drive-sim";
+const std::string Eds = std::string(TESSALINE_SOURCE_DIR) + "/tests/sim/drive.eds";
+
+// One run of the program; killed and reaped when the test ends either way.
+class SimProcess {
+public:
+    ~SimProcess()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_out >= 0)
+            ::close(m_out);
+    }
+
+    bool Start(const std::vector<std::string>& args)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(Program.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(fds[1], STDOUT_FILENO);
+            ::execv(Program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        m_out = fds[0];
+        return m_pid > 0;
+    }
+
+    // The next line of standard output; empty at the deadline or the end.
+    std::string ReadLine(int timeoutMs = 5000)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        std::string line;
+        while (Clock::now() < deadline) {
+            pollfd p{m_out, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            char c;
+            if (::read(m_out, &c, 1) != 1)
+                break;
+            if (c == '\n')
+                return line;
+            line += c;
+        }
+        return {};
+    }
+
+    void Signal(int signal) { ::kill(m_pid, signal); }
+
+    // The exit code, or -1 when the program is still running at the deadline.
+    int WaitExit(int timeoutMs = 5000)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Clock::now() < deadline) {
+            int status = 0;
+            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+class DriveSimProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/tessaline-simtest-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        m_folder = folder;
+        linkPath = m_folder + "/drive";
+        ::setenv("TESSALINE_VIRTUAL_PORTS", ("vsimprog=" + linkPath + ":1A2B:00C4").c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        ::unsetenv("TESSALINE_VIRTUAL_PORTS");
+        ::unlink(linkPath.c_str());
+        ::rmdir(m_folder.c_str());
+    }
+
+    static bool Exists(const std::string& path)
+    {
+        struct stat st{};
+        return ::lstat(path.c_str(), &st) == 0;
+    }
+
+    static bool Listed()
+    {
+        VComDeviceInfo devices[VComMaxDevices];
+        int32_t count = 0;
+        _GetVCOMDevices(devices, &count);
+        for (int i = 0; i < count; ++i)
+            if (std::u16string(devices[i].PortName) == u"vsimprog")
+                return true;
+        return false;
+    }
+
+    // The link appears just after the first line: open once it is there.
+    static bool OpenWhenLinked(Vorxmaster& link)
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (!link.OpenPort(u"vsimprog")) {
+            if (Clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    std::string linkPath;
+
+private:
+    std::string m_folder;
+};
+
+}  // namespace
+
+TEST_F(DriveSimProgramTest, PrintsThePathLinksItAndEndsOnASignal)
+{
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start({"--eds", Eds, "--link", linkPath}));
+        const std::string path = sim.ReadLine();
+        ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        EXPECT_TRUE(::isatty(fd));
+        ::close(fd);
+
+        // The link appears right after the first line.
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (!Exists(linkPath) && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        char target[256] = {};
+        ASSERT_GT(::readlink(linkPath.c_str(), target, sizeof target - 1), 0);
+        EXPECT_EQ(std::string(target), path);
+        EXPECT_TRUE(Listed());
+
+        sim.Signal(signal);
+        EXPECT_EQ(sim.WaitExit(), 0);
+        EXPECT_FALSE(Exists(linkPath));
+    }
+}
+
+TEST_F(DriveSimProgramTest, ServesALinkSessionWithTheGivenSerialNumber)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--eds", Eds, "--link", linkPath, "--serial", "SERIAL0123456789"}));
+    ASSERT_FALSE(sim.ReadLine().empty());
+    Vorxmaster link;
+    ASSERT_TRUE(OpenWhenLinked(link));
+    uint8_t serial[16] = {};
+    ASSERT_TRUE(link.ReadSerialNumber(serial));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), "SERIAL0123456789");
+    ASSERT_TRUE(link.OpenSession());
+    TCOObject entry;
+    ASSERT_TRUE(link.ReadObject(0x2001, 0, entry));
+    EXPECT_EQ(entry.Value.GetU16(), 1500);
+    link.ClosePort();
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.WaitExit(), 0);
+}
+
+TEST_F(DriveSimProgramTest, FaultFlagsMakeTheirOperationFail)
+{
+    struct Case {
+        std::vector<std::string> flags;
+        bool (*operation)(Vorxmaster&);
+    };
+    auto openSession = [](Vorxmaster& l) { return l.OpenSession(); };
+    auto writeByte = [](Vorxmaster& l) {
+        COData value;
+        value.SetU8(1);
+        return l.WriteObject(0x2000, 0, value);
+    };
+    const Case cases[] = {
+        {{"--silent-after", "1"}, openSession},  // the first succeeds, the second meets silence
+        {{"--wrong-answer", "0x02:1:0x0F"}, openSession},
+        {{"--wrong-size", "0x2000:0:4"}, writeByte},
+        {{"--delay", "400"}, openSession},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags[0]);
+        SimProcess sim;
+        std::vector<std::string> args{"--eds", Eds, "--link", linkPath};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        ASSERT_TRUE(sim.Start(args));
+        ASSERT_FALSE(sim.ReadLine().empty());
+        Vorxmaster link;
+        ASSERT_TRUE(OpenWhenLinked(link));
+        link.SetReceiveTimeout(150);
+        if (c.flags[0] == "--silent-after") {
+            EXPECT_TRUE(link.OpenSession());
+        }
+        EXPECT_FALSE(c.operation(link));
+        link.ClosePort();
+        sim.Signal(SIGTERM);
+        EXPECT_EQ(sim.WaitExit(), 0);
+    }
+}
+
+TEST_F(DriveSimProgramTest, AHangUpMakesThePortVanishAndEndsTheProgram)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--eds", Eds, "--link", linkPath, "--hang-up", "0x13:3"}));
+    ASSERT_FALSE(sim.ReadLine().empty());
+    Vorxmaster link;
+    ASSERT_TRUE(OpenWhenLinked(link));
+    EXPECT_TRUE(Listed());
+    TCOObject entry;
+    const auto start = Clock::now();
+    EXPECT_FALSE(link.ReadObject(0x2000, 0, entry));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(sim.WaitExit(), 0);
+    EXPECT_FALSE(Exists(linkPath));
+    EXPECT_FALSE(Listed());
+    link.ClosePort();
+}
+
+TEST_F(DriveSimProgramTest, RefusesBadArgumentsAndUnreadableFiles)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{"--eds"}, 2},
+        {{"--eds", Eds, "--serial", "SHORT"}, 2},
+        {{"--eds", Eds, "--wrong-size", "0x2000"}, 2},
+        {{"--eds", Eds, "--bogus"}, 2},
+        {{"--eds", "/nonexistent/drive.eds"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args.back());
+        SimProcess sim;
+        ASSERT_TRUE(sim.Start(c.args));
+        EXPECT_EQ(sim.WaitExit(), c.exitCode);
+    }
+}
