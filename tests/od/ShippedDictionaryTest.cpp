@@ -1,0 +1,193 @@
+// Checks of the data shipped for the BD4-24 drive type: its EDS file, the
+// object lists of the thirty pages and the value editor's help texts.
+#include "od/EdsReader.h"
+
+#include "util/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string Folder = std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/";
+const std::string EdsPath = Folder + "1A2B00C4.eds";
+const std::string ListFolder = Folder + "1A2B00C4/";
+
+const char* const ListNames[] = {
+    "BasicOperations", "InputOutputPorts", "CfgDriver", "Error", "PropertyDriver", "RPDO1", "RPDO2",
+    "RPDO3", "RPDO4", "RPDO5", "RPDO6", "RPDO7", "RPDO8", "TPDO1", "TPDO2", "TPDO3",
+    "TPDO4", "TPDO5", "TPDO6", "TPDO7", "TPDO8", "Others", "CfgMotor", "HomingMode",
+    "VelocityMode", "PositionMode", "PulseMode", "AnalogVelocityMode", "AutoReverse", "ClockSwingMode",
+};
+
+// The pages whose objects the value editor explains.
+const char* const HelpedLists[] = {"BasicOperations", "InputOutputPorts", "CfgDriver", "Error",
+                                   "PropertyDriver", "Others", "CfgMotor"};
+
+using Key = std::pair<unsigned, unsigned>;
+
+std::vector<Key> LoadList(const std::string& name)
+{
+    TextLines lines;
+    EXPECT_TRUE(LoadTextLines(ListFolder + name + ".ol", lines)) << name;
+    static const std::regex form("([0-9A-F]{4}) \\[([0-9A-F]{2})\\]");
+    std::vector<Key> keys;
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (!std::regex_match(line, m, form)) {
+            ADD_FAILURE() << name << ".ol: malformed line \"" << line << "\"";
+            continue;
+        }
+        keys.emplace_back(std::stoul(m[1], nullptr, 16), std::stoul(m[2], nullptr, 16));
+    }
+    return keys;
+}
+
+std::string Value(const std::string& line)
+{
+    const size_t eq = line.find('=');
+    return Trim(eq == std::string::npos ? line : line.substr(eq + 1));
+}
+
+class ShippedDictionary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        result = ParseEdsFile(EdsPath, dictionary);
+        ASSERT_TRUE(LoadTextLines(EdsPath, edsLines));
+    }
+    bool Has(const Key& k)
+    {
+        TCOObject* e = nullptr;
+        return dictionary.Find(static_cast<uint16_t>(k.first), static_cast<uint8_t>(k.second), e);
+    }
+
+    Dictionary dictionary;
+    EdsReadResult result;
+    TextLines edsLines;
+};
+
+}  // namespace
+
+TEST_F(ShippedDictionary, ReadsWithoutErrorAndEveryEntryIsTyped)
+{
+    ASSERT_TRUE(result.Ok) << result.Message;
+    EXPECT_TRUE(dictionary.Usable);
+    ASSERT_GE(result.FileInfo.size(), 5u);
+    EXPECT_EQ(result.FileInfo[0], "File name: 1A2B00C4.eds");
+    EXPECT_EQ(result.FileInfo[2], "Vendor Name: Brivel Drives");
+    EXPECT_EQ(result.FileInfo[3], "Product Name: BD4-24 Servo Drive");
+    EXPECT_GT(result.ObjectCount, 300);
+
+    TCOObject* e = nullptr;
+    for (bool more = dictionary.First(e); more; more = dictionary.Next(e)) {
+        SCOPED_TRACE(std::to_string(e->Index) + "/" + std::to_string(e->SubIndex));
+        EXPECT_NE(e->Attributes & Attr::TypeClassMask, 0);
+        EXPECT_NE(e->Attributes & (Attr::ReadOnly | Attr::ReadWrite | Attr::WriteOnly), 0);
+        EXPECT_GT(e->Value.Size, 0);
+    }
+    // Store and restore write a four-byte signature into sub 1.
+    for (uint16_t index : {0x1010, 0x1011}) {
+        ASSERT_TRUE(dictionary.Find(index, 1, e));
+        EXPECT_EQ(e->DataSize, 4u);
+        EXPECT_EQ(e->Attributes & (Attr::ReadWrite | Attr::U32), Attr::ReadWrite | Attr::U32);
+    }
+    ASSERT_TRUE(dictionary.Find(0x1018, 1, e));
+    EXPECT_EQ(e->Value.GetU32(), 0x1A2Bu);
+    ASSERT_TRUE(dictionary.Find(0x1018, 2, e));
+    EXPECT_EQ(e->Value.GetU32(), 0xC4u);
+}
+
+TEST_F(ShippedDictionary, CoversEveryDataTypeAndAccessType)
+{
+    std::set<long> codes;
+    std::set<std::string> accesses;
+    for (const std::string& line : edsLines) {
+        if (StartsWith(line, "DataType=")) {
+            const std::string v = ToLower(Value(line));
+            codes.insert(StartsWith(v, "0x") ? std::stol(v.substr(2), nullptr, 16) : std::stol(v));
+        }
+        if (StartsWith(line, "AccessType="))
+            accesses.insert(Value(line));
+    }
+    for (long code : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x10, 0x11, 0x12, 0x13, 0x14,
+                      0x15, 0x16, 0x18, 0x19, 0x1A, 0x1B})
+        EXPECT_TRUE(codes.count(code)) << "data type " << code << " is not used";
+    for (const char* access : {"ro", "wo", "rw", "rwr", "rww", "const"})
+        EXPECT_TRUE(accesses.count(access)) << "access type " << access << " is not used";
+}
+
+// Pages and the reader find keys by substring, so a name must hold none.
+TEST_F(ShippedDictionary, ParameterNamesHoldNoKey)
+{
+    int names = 0;
+    for (const std::string& line : edsLines) {
+        if (!StartsWith(line, "ParameterName="))
+            continue;
+        ++names;
+        const std::string name = ToLower(Value(line));
+        for (const char* key : {"parametername", "accesstype", "datatype", "lowlimit", "highlimit",
+                                "defaultvalue", "pdomapping", "objecttype", "productname", "vendorname"})
+            EXPECT_EQ(name.find(key), std::string::npos) << line;
+    }
+    EXPECT_GT(names, 300);
+}
+
+TEST_F(ShippedDictionary, ObjectListsNameExistingObjects)
+{
+    ASSERT_TRUE(result.Ok);
+    for (const char* name : ListNames) {
+        SCOPED_TRACE(name);
+        const std::vector<Key> keys = LoadList(name);
+        EXPECT_GE(keys.size(), 4u);
+        EXPECT_LE(keys.size(), 30u);
+        for (const Key& k : keys)
+            EXPECT_TRUE(Has(k)) << std::hex << k.first << " sub " << k.second << " is not in the EDS file";
+    }
+}
+
+TEST_F(ShippedDictionary, HelpTextsCoverTheDriveConfigurationPages)
+{
+    TextLines lines;
+    ASSERT_TRUE(LoadTextLines(ListFolder + "Hint.hlp", lines));
+    static const std::regex header("\\[([0-9A-F]{4})\\]\\[([0-9A-F]{2})\\]\\[([A-Za-z]+)\\]");
+    std::map<std::string, std::set<Key>> byLanguage;
+    bool inEntry = false;
+    int textLines = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        std::smatch m;
+        if (std::regex_match(line, m, header)) {
+            EXPECT_FALSE(inEntry) << "line " << i + 1 << ": entry before it has no [end]";
+            const Key k(std::stoul(m[1], nullptr, 16), std::stoul(m[2], nullptr, 16));
+            EXPECT_TRUE(Has(k)) << line;
+            EXPECT_TRUE(byLanguage[m[3]].insert(k).second) << "duplicate " << line;
+            inEntry = true;
+            textLines = 0;
+        } else if (line == "[end]") {
+            EXPECT_TRUE(inEntry) << "line " << i + 1 << ": [end] outside an entry";
+            EXPECT_GT(textLines, 0) << "line " << i + 1 << ": empty help text";
+            inEntry = false;
+        } else if (inEntry) {
+            EXPECT_FALSE(StartsWith(line, "[")) << "line " << i + 1;
+            ++textLines;
+        } else {
+            ADD_FAILURE() << "line " << i + 1 << " outside an entry: " << line;
+        }
+    }
+    EXPECT_FALSE(inEntry);
+    EXPECT_EQ(byLanguage.size(), 2u);
+    for (const char* list : HelpedLists) {
+        for (const Key& k : LoadList(list)) {
+            for (const char* language : {"English", "Deutsch"})
+                EXPECT_TRUE(byLanguage[language].count(k))
+                    << list << ": no " << language << " help for " << std::hex << k.first << " sub " << k.second;
+        }
+    }
+}
