@@ -1,0 +1,46 @@
+// Read-object exchanges per second against the simulated drive on a
+// pseudo-terminal, through the link library as the program uses it.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "link/Vorxmaster.h"
+#include "sim/SimulatedPort.h"
+
+namespace {
+
+void ReadObjectExchange(benchmark::State& state, uint16_t index)
+{
+    SimulatedPort port("vbench0");
+    std::string message;
+    if (!port.Start(std::string(TESSALINE_SOURCE_DIR) + "/tests/sim/drive.eds", &message)) {
+        state.SkipWithError(("no simulated drive: " + message).c_str());
+        return;
+    }
+    Vorxmaster link;
+    if (!link.OpenPort(port.Name16())) {
+        state.SkipWithError("cannot open the simulated drive's port");
+        return;
+    }
+    link.InitPort();
+    TCOObject entry;
+    int64_t failures = 0;
+    for (auto _ : state) {
+        if (!link.ReadObject(index, 0, entry))
+            ++failures;
+        benchmark::DoNotOptimize(entry.Value.Data);
+    }
+    link.ClosePort();
+    state.SetItemsProcessed(state.iterations());
+    state.counters["failures"] = static_cast<double>(failures);
+    if (failures > 0)
+        state.SkipWithError("some exchanges failed");
+}
+
+void BM_ReadObject(benchmark::State& state) { ReadObjectExchange(state, 0x2000); }
+void BM_ReadObjectWithLimits(benchmark::State& state) { ReadObjectExchange(state, 0x2001); }
+
+}  // namespace
+
+BENCHMARK(BM_ReadObject)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadObjectWithLimits)->UseRealTime()->Unit(benchmark::kMicrosecond);
