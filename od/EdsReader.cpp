@@ -153,7 +153,8 @@ bool EncodeValue(uint16_t attributes, const std::string& text, COData& target)
         if (ScanDouble(text, d))
             target.SetF64(d);
     } else if (attributes & Attr::Text) {
-        target.SetText(text.c_str());
+        // Bytes, not a C string: the data size must match the stored length.
+        target.SetBytes(text.data(), static_cast<int32_t>(text.size()));
         return true;
     }
     return false;

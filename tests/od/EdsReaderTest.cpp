@@ -284,6 +284,17 @@ TEST(EdsReader, TextCompletionAndLimits)
     EXPECT_EQ(f64->Value.GetF64(), 0.0);
 }
 
+// A NUL byte in a text value must not make the size disagree with the bytes.
+TEST(EdsReader, TextSizeMatchesItsBytes)
+{
+    Dictionary d;
+    const std::vector<std::string> lines = {"[2000]", "DataType=0x0009", std::string("DefaultValue=a\0b", 16)};
+    ASSERT_TRUE(ParseEdsLines(lines, "nul.eds", d).Ok);
+    TCOObject* e = Get(d, 0x2000, 0);
+    EXPECT_EQ(e->DataSize, 3u);
+    EXPECT_EQ(Bytes(e->Value), (std::vector<uint8_t>{'a', 0, 'b'}));
+}
+
 TEST(EdsReader, KeysAreFoundAnywhereInALine)
 {
     Dictionary d;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <utility>
@@ -32,19 +31,52 @@ const char* const HelpedLists[] = {"BasicOperations", "InputOutputPorts", "CfgDr
 
 using Key = std::pair<unsigned, unsigned>;
 
+bool UpperHex(const std::string& text, size_t at, size_t digits, unsigned& out)
+{
+    if (at + digits > text.size())
+        return false;
+    out = 0;
+    for (size_t i = at; i < at + digits; ++i) {
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')))
+            return false;
+        out = out * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'A' + 10);
+    }
+    return true;
+}
+
+// "6040 [00]": four and two upper-case hexadecimal digits.
+bool ParseListLine(const std::string& line, Key& key)
+{
+    return line.size() == 9 && line.compare(4, 2, " [") == 0 && line[8] == ']' &&
+           UpperHex(line, 0, 4, key.first) && UpperHex(line, 6, 2, key.second);
+}
+
+// "[6040][00][English]"
+bool ParseHelpHeader(const std::string& line, Key& key, std::string& language)
+{
+    if (line.size() < 13 || line.compare(0, 1, "[") != 0 || line.compare(5, 2, "][") != 0 ||
+        line.compare(9, 2, "][") != 0 || line.back() != ']' || !UpperHex(line, 1, 4, key.first) ||
+        !UpperHex(line, 7, 2, key.second))
+        return false;
+    language = line.substr(11, line.size() - 12);
+    for (char c : language)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+    return !language.empty();
+}
+
 std::vector<Key> LoadList(const std::string& name)
 {
     TextLines lines;
     EXPECT_TRUE(LoadTextLines(ListFolder + name + ".ol", lines)) << name;
-    static const std::regex form("([0-9A-F]{4}) \\[([0-9A-F]{2})\\]");
     std::vector<Key> keys;
     for (const std::string& line : lines) {
-        std::smatch m;
-        if (!std::regex_match(line, m, form)) {
+        Key k;
+        if (ParseListLine(line, k))
+            keys.push_back(k);
+        else
             ADD_FAILURE() << name << ".ol: malformed line \"" << line << "\"";
-            continue;
-        }
-        keys.emplace_back(std::stoul(m[1], nullptr, 16), std::stoul(m[2], nullptr, 16));
     }
     return keys;
 }
@@ -156,18 +188,17 @@ TEST_F(ShippedDictionary, HelpTextsCoverTheDriveConfigurationPages)
 {
     TextLines lines;
     ASSERT_TRUE(LoadTextLines(ListFolder + "Hint.hlp", lines));
-    static const std::regex header("\\[([0-9A-F]{4})\\]\\[([0-9A-F]{2})\\]\\[([A-Za-z]+)\\]");
     std::map<std::string, std::set<Key>> byLanguage;
     bool inEntry = false;
     int textLines = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        std::smatch m;
-        if (std::regex_match(line, m, header)) {
+        Key k;
+        std::string language;
+        if (ParseHelpHeader(line, k, language)) {
             EXPECT_FALSE(inEntry) << "line " << i + 1 << ": entry before it has no [end]";
-            const Key k(std::stoul(m[1], nullptr, 16), std::stoul(m[2], nullptr, 16));
             EXPECT_TRUE(Has(k)) << line;
-            EXPECT_TRUE(byLanguage[m[3]].insert(k).second) << "duplicate " << line;
+            EXPECT_TRUE(byLanguage[language].insert(k).second) << "duplicate " << line;
             inEntry = true;
             textLines = 0;
         } else if (line == "[end]") {
