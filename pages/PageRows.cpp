@@ -1,10 +1,11 @@
 #include "pages/PageRows.h"
 
+#include "pages/EdsDescription.h"
 #include "pages/PollTarget.h"
 
 std::atomic<PollTarget*> PollTargets[PageCount];
 
-PageRows::PageRows() : m_rows(2) {}
+PageRows::PageRows() : m_rows(2), m_valueRadix(2, 0) {}
 
 int PageRows::RowCount() const
 {
@@ -35,6 +36,7 @@ void PageRows::SetRowCount(int count)
     {
         std::lock_guard lock(m_lock);
         m_rows.resize(static_cast<size_t>(count));
+        m_valueRadix.resize(static_cast<size_t>(count), 0);
         ++m_generation;
     }
     Notify(1, count - 1, true);
@@ -49,6 +51,8 @@ void PageRows::SetCell(int column, int row, const std::string& text)
         if (row < 0 || row >= static_cast<int>(m_rows.size()))
             return;
         m_rows[row][column] = text;
+        if (column == ColValue)
+            m_valueRadix[row] = 0;
         if (row > 0)
             ++m_generation;
     }
@@ -62,6 +66,7 @@ void PageRows::SetRow(int row, const GridRow& cells)
         if (row < 0 || row >= static_cast<int>(m_rows.size()))
             return;
         m_rows[row] = cells;
+        m_valueRadix[row] = 0;
         ++m_generation;
     }
     Notify(row, row, false);
@@ -73,9 +78,36 @@ void PageRows::Clear()
         std::lock_guard lock(m_lock);
         m_rows.resize(2);
         m_rows[1] = GridRow{};
+        m_valueRadix.assign(2, 0);
         ++m_generation;
     }
     Notify(1, 1, true);
+}
+
+void PageRows::RemoveRow(int row)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (row <= 0 || row >= static_cast<int>(m_rows.size()))
+            return;
+        if (m_rows.size() > 2) {
+            m_rows.erase(m_rows.begin() + row);
+            m_valueRadix.erase(m_valueRadix.begin() + row);
+        } else {
+            m_rows[1] = GridRow{};
+            m_valueRadix[1] = 0;
+        }
+        ++m_generation;
+    }
+    Notify(row, RowCount() - 1, true);
+}
+
+int PageRows::ValueRadix(int row) const
+{
+    std::lock_guard lock(m_lock);
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return 0;
+    return m_valueRadix[row];
 }
 
 uint64_t PageRows::Generation() const
@@ -90,20 +122,25 @@ std::vector<PageRows::RowAddress> PageRows::Snapshot(uint64_t& generation) const
     generation = m_generation;
     std::vector<RowAddress> rows;
     rows.reserve(m_rows.size());
-    for (size_t r = 1; r < m_rows.size(); ++r)
-        rows.push_back({static_cast<int>(r), m_rows[r][ColNumber], m_rows[r][ColIndex], m_rows[r][ColSub]});
+    for (size_t r = 1; r < m_rows.size(); ++r) {
+        const GridRow& cells = m_rows[r];
+        uint32_t index = 0, subIndex = 0;
+        const bool namesObject = ReadHexField(cells[ColIndex], 4, index) && ReadHexField(cells[ColSub], 2, subIndex);
+        rows.push_back({static_cast<int>(r), namesObject ? cells[ColNumber] : std::string(), cells[ColIndex], cells[ColSub]});
+    }
     return rows;
 }
 
-bool PageRows::SetValueIfCurrent(int row, uint64_t generation, const std::string& text)
+bool PageRows::SetValueIfCurrent(int row, uint64_t generation, const std::string& text, int radix)
 {
     {
         std::lock_guard lock(m_lock);
         if (generation != m_generation || row <= 0 || row >= static_cast<int>(m_rows.size()))
             return false;
-        if (m_rows[row][ColValue] == text)
+        if (m_rows[row][ColValue] == text && m_valueRadix[row] == radix)
             return true;
         m_rows[row][ColValue] = text;
+        m_valueRadix[row] = radix;
     }
     Notify(row, row, false);
     return true;

@@ -32,6 +32,9 @@ public:
     void SetCell(int column, int row, const std::string& text);
     void SetRow(int row, const GridRow& cells);
     void Clear();                                 // empty page: RowCount 2, row 1 blank
+    // Removes an object row: the rows below move up; the last object row of
+    // a page becomes a blank row 1 instead (an empty page).
+    void RemoveRow(int row);
 
     uint64_t Generation() const;
 
@@ -41,10 +44,16 @@ public:
         std::string Number, Index, Sub;  // columns 0 to 2
     };
     // Rows 1 .. RowCount-1 with their first three cells, and the generation
-    // they belong to.
+    // they belong to. A row is polled only when its Number is not empty:
+    // Number is given empty for a row whose index or subindex text holds no
+    // hexadecimal digit (a blank object list line), which names no object.
     std::vector<RowAddress> Snapshot(uint64_t& generation) const;
     // Writes column 6 of `row` unless the rows changed since `generation`.
-    bool SetValueIfCurrent(int row, uint64_t generation, const std::string& text);
+    // `radix` is the radix the text was written in (0: not known), which the
+    // readers of the cell use, since the page's Radix may have changed since.
+    bool SetValueIfCurrent(int row, uint64_t generation, const std::string& text, int radix = 0);
+    // The radix the Value cell of `row` was written in; 0 when not known.
+    int ValueRadix(int row) const;
 
     // Called after every change, outside the lock, on the thread that made it:
     // (first row, last row, whether rows were added, removed or replaced).
@@ -55,6 +64,7 @@ private:
 
     mutable std::mutex m_lock;
     std::vector<GridRow> m_rows;  // m_rows[0] is the header row
+    std::vector<int> m_valueRadix;  // beside m_rows
     uint64_t m_generation = 0;
     std::function<void(int, int, bool)> m_listener;
 };

@@ -1,0 +1,3 @@
+#include "pages/AddRequest.h"
+
+bool AddRequest[PageCount] = {};
