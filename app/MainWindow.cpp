@@ -61,6 +61,7 @@ void RequestApplicationEnd()
 }
 
 bool ApplicationEndRequested() { return s_endRequested; }
+void ClearApplicationEndRequest() { s_endRequested = false; }
 
 TMainWindow::TMainWindow()
 {
@@ -71,6 +72,7 @@ TMainWindow::TMainWindow()
     font.setPixelSize(11);
     setFont(font);
     resize(888, 594);
+    setWindowState(Qt::WindowMaximized);
 
     BuildMenu();
     BuildToolBar();

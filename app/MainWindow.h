@@ -114,3 +114,4 @@ QIcon MenuPicture(int index);
 // window has been created).
 void RequestApplicationEnd();
 bool ApplicationEndRequested();
+void ClearApplicationEndRequest();  // once the program has ended (tests run it again)

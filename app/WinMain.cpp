@@ -120,6 +120,7 @@ void DestroyAllWindows()
     LowCommD = nullptr;
     for (ParameterPage*& page : PageWindows)
         page = nullptr;
+    ClearApplicationEndRequest();
 }
 
 QStringList CreatedWindowNames()
@@ -138,7 +139,7 @@ int WinMain(int argc, char** argv)
     try {
         CreateAllWindows();
         if (MainWindow && !ApplicationEndRequested()) {
-            MainWindow->showMaximized();
+            MainWindow->show();
             QApplication::exec();
         }
     } catch (const std::exception& error) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <ostream>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -13,6 +15,10 @@
 #include "platform/MessageBox.h"
 
 class DriveSim;
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList& texts, std::ostream* out) { *out << texts.join(", ").toStdString(); }
 
 // Records every message box and answers it: from the queued answers first,
 // then Ok (Yes for a question).

@@ -1,0 +1,297 @@
+// Start-up of the real program in-process: the 41 windows, the main window's
+// state, every failure of the start-up and language files, the language
+// switch, and the locking of the tool windows.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/AboutWindow.h"
+#include "app/CommDenominator.h"
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "app/SaveParamWindow.h"
+#include "app/WinMain.h"
+#include "app/Windows.h"
+#include "link/LinkState.h"
+#include "link/Polling.h"
+#include "pages/ParameterPage.h"
+#include "support/TestSupport.h"
+#include "tools/ODupdateWindow.h"
+
+namespace {
+const QStringList CreationOrder{
+    "MainWindow", "WindowDevList", "WindowEditSN", "WindowODupdate", "WindowODpreview", "WindowDictionaryView",
+    "WindowBasicOperations", "InputOutputWindow", "WindowCfgDriver", "WindowError", "WindowPropertyDriver",
+    "WindowTPDO2", "WindowTPDO1", "WindowOthers", "WindowCfgMotor", "WindowHomingMode", "WindowVelocityMode",
+    "WindowPositionMode", "WindowPulseMode", "WindowAnalogVelocityMode", "WindowAutoReverse", "WindowClockSwingMode",
+    "WindowRPDO1", "WindowRPDO2", "WindowRPDO3", "WindowRPDO4", "WindowRPDO5", "WindowRPDO6", "WindowRPDO7",
+    "WindowRPDO8", "WindowTPDO8", "WindowTPDO7", "WindowTPDO6", "WindowTPDO5", "WindowTPDO4", "WindowTPDO3",
+    "WindowAbout", "WindowSaveParam", "WindowEditVal", "WindowBEMF", "LowCommD"};
+
+// Runs the program's start-up in a private copy of the data folders.
+class StartUp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LanguageCount = 0;
+        Languages.clear();
+        LanguagePack.clear();
+        PollingEnabled = false;
+    }
+    void TearDown() override { DestroyAllWindows(); }
+
+    void Start() { CreateAllWindows(); }
+    QString Caption(const char* item) const { return MainWindow->MenuItem(item)->text(); }
+
+    TempAppDir dir;
+    MessageRecorder boxes;
+    KillRecorder kills;
+};
+}  // namespace
+
+TEST_F(StartUp, WithEveryFileTheMainWindowComesUpOfflineAndAll41WindowsExist)
+{
+    Start();
+    EXPECT_EQ(CreatedWindowNames(), CreationOrder);
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("\n").toStdString();
+    EXPECT_EQ(kills.Count, 0);
+    EXPECT_EQ(MainWindow->windowTitle(), "Tessaline :: Brivel");
+    EXPECT_TRUE(MainWindow->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(MainWindow->StatusText(), "Comm status: offline");
+    EXPECT_EQ(MainWindow->StatusImageIndex(), 18);
+    EXPECT_FALSE(ApplicationEndRequested());
+    EXPECT_TRUE(PollingEnabled);  // the language was applied
+    EXPECT_EQ(Caption("Connection"), "Connection");
+    EXPECT_EQ(Caption("Driver"), "Driver");
+    EXPECT_EQ(Caption("DriverConfig"), "Driver configuration...");
+    EXPECT_EQ(Caption("Others"), "Others...");
+    EXPECT_EQ(Caption("BEMF"), "BEMF compensation");
+    EXPECT_TRUE(MainWindow->MenuItem("L0")->isChecked());
+    EXPECT_EQ(Caption("L0"), "English");
+    EXPECT_EQ(Caption("L1"), "Deutsch");
+    EXPECT_TRUE(MainWindow->MenuItem("L1")->isVisible());
+    EXPECT_FALSE(MainWindow->MenuItem("L2")->isVisible());
+    EXPECT_FALSE(MainWindow->MenuItem("UpDate")->isVisible());
+    EXPECT_FALSE(MainWindow->MenuItem("UpDate")->isEnabled());
+    EXPECT_FALSE(MainWindow->Logo->pixmap().isNull());
+}
+
+TEST_F(StartUp, EveryMenuItemShowsItsWindow)
+{
+    Start();
+    const std::pair<const char*, const char*> items[] = {
+        {"ConnectList", "WindowDevList"}, {"BasicOperations", "WindowBasicOperations"},
+        {"IOPorts", "InputOutputWindow"}, {"ObjectDictionary", "WindowDictionaryView"},
+        {"DriverConfig", "WindowCfgDriver"}, {"RPDO3", "WindowRPDO3"}, {"TPDO8", "WindowTPDO8"},
+        {"Others", "WindowOthers"}, {"Errors", "WindowError"}, {"InitSave", "WindowSaveParam"},
+        {"PropertiesDriver", "WindowPropertyDriver"}, {"MotorConfig", "WindowCfgMotor"}, {"BEMF", "WindowBEMF"},
+        {"HomingMode", "WindowHomingMode"}, {"MultiVelocityMode", "WindowVelocityMode"},
+        {"MultiPositionMode", "WindowPositionMode"}, {"PulseMode", "WindowPulseMode"},
+        {"CommDenominator", "LowCommD"}, {"About", "WindowAbout"}, {"ODUpDate", "WindowODupdate"}};
+    for (const auto& [item, window] : items) {
+        SCOPED_TRACE(item);
+        MainWindow->MenuItem(item)->trigger();
+        bool shown = false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == window)
+                shown = top->isVisible();
+        EXPECT_TRUE(shown);
+    }
+}
+
+TEST_F(StartUp, MissingIconAndLogoAreReportedAndStartUpGoesOn)
+{
+    dir.Remove("dummy/icon.ico");
+    dir.Remove("dummy/logo.jpg");
+    Start();
+    ASSERT_EQ(boxes.Boxes.size(), 2u) << boxes.Texts().join("\n").toStdString();
+    EXPECT_EQ(boxes.Boxes[0].Text, "Can't open icon file.");
+    EXPECT_EQ(boxes.Boxes[1].Text, QString::fromStdString(dir.File("dummy/logo.jpg")) + " not found.");
+    for (const MessageBoxRequest& box : boxes.Boxes) {
+        EXPECT_EQ(box.Caption, "Error");
+        EXPECT_EQ(box.Icon, MessageIcon::Error);
+        EXPECT_EQ(box.Owner, nullptr);
+    }
+    EXPECT_EQ(CreatedWindowNames().size(), 41);
+    EXPECT_TRUE(MainWindow->Logo->pixmap().isNull());
+    EXPECT_FALSE(ApplicationEndRequested());
+}
+
+TEST_F(StartUp, MainWindowFilesThatCannotBeReadAskTheProgramToEndAfterAllWindows)
+{
+    struct Case {
+        const char* file;
+        bool menuTranslated;
+    };
+    for (const Case& c : {Case{"settings/StartConfig.cfg", true}, Case{"settings/TmpConfig.cfg", true},
+                          Case{"settings/MainWindowConfig.cfg", false}}) {
+        SCOPED_TRACE(c.file);
+        TempAppDir own;
+        MessageRecorder recorder;
+        own.Remove(c.file);
+        LanguagePack.clear();
+        Start();
+        ASSERT_EQ(recorder.Boxes.size(), 1u) << recorder.Texts().join("\n").toStdString();
+        EXPECT_EQ(recorder.Boxes[0].Text,
+                  QString::fromStdString(own.File(c.file)) + " not found. Application will be closed.");
+        EXPECT_EQ(recorder.Boxes[0].Owner, nullptr);
+        EXPECT_EQ(recorder.Boxes[0].Caption, "Error");
+        EXPECT_TRUE(ApplicationEndRequested());
+        EXPECT_EQ(CreatedWindowNames().size(), 41);
+        EXPECT_EQ(kills.Count, 0);
+        EXPECT_EQ(Caption("Connection").isEmpty(), !c.menuTranslated);
+        EXPECT_TRUE(PollingEnabled);
+        DestroyAllWindows();
+    }
+}
+
+TEST_F(StartUp, ALanguageCountThatIsNoNumberSkipsTheRestOfTheMainWindowsCreation)
+{
+    dir.Write("settings/StartConfig.cfg", "Language.Count = two;\r\nLanguage.Type[0].Name = \"English\";\r\n");
+    Start();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, "'two' is not a valid integer value");
+    EXPECT_EQ(CreatedWindowNames().size(), 41);
+    EXPECT_TRUE(Caption("Connection").isEmpty());
+    EXPECT_FALSE(PollingEnabled);
+}
+
+TEST_F(StartUp, LanguageCountsOutsideOneToFiveKeepEveryItemAndNeverCrash)
+{
+    for (const char* count : {"0", "-3", "6", "2147483647"}) {
+        SCOPED_TRACE(count);
+        dir.Write("settings/StartConfig.cfg", std::string("Language.Count = ") + count +
+                                                  ";\r\nLanguage.Type[0].Name = \"English\";\r\n");
+        Start();
+        EXPECT_TRUE(boxes.Boxes.empty());
+        for (int k = 0; k < 5; ++k)
+            EXPECT_TRUE(MainWindow->MenuItem(QString("L%1").arg(k))->isVisible());
+        // An item without a language record behind it does nothing.
+        MainWindow->MenuItem("L4")->trigger();
+        EXPECT_TRUE(boxes.Boxes.empty());
+        DestroyAllWindows();
+    }
+}
+
+TEST_F(StartUp, AMissingLanguageFileOfAnotherWindowEndsTheProgramThere)
+{
+    dir.Remove("settings/CfgDriverConfig.cfg");
+    Start();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text,
+              QString::fromStdString(dir.File("settings/CfgDriverConfig.cfg")) + " not found. Application will be closed.");
+    EXPECT_EQ(boxes.Boxes[0].Owner, MainWindow);
+    EXPECT_EQ(kills.Count, 1);
+    EXPECT_EQ(CreatedWindowNames().last(), "WindowCfgDriver");
+}
+
+TEST_F(StartUp, TheDeviceListsLanguageFileMessageHasNoOwner)
+{
+    dir.Remove("settings/DevListConfig.cfg");
+    Start();
+    ASSERT_FALSE(boxes.Boxes.empty());
+    EXPECT_EQ(boxes.Boxes[0].Owner, nullptr);
+    EXPECT_EQ(kills.Count, 1);
+    EXPECT_EQ(CreatedWindowNames().last(), "WindowDevList");
+}
+
+TEST_F(StartUp, ALanguageSwitchTranslatesHiddenWindowsAndIsRemembered)
+{
+    Start();
+    const QString englishCaption = WindowSaveParam->windowTitle();
+    ASSERT_FALSE(WindowSaveParam->isVisible());
+    MainWindow->MenuItem("L1")->trigger();
+    EXPECT_TRUE(MainWindow->MenuItem("L1")->isChecked());
+    EXPECT_EQ(LanguagePack, "Deutsch");
+    EXPECT_EQ(Caption("Connection"), "Verbindung");
+    EXPECT_NE(WindowSaveParam->windowTitle(), englishCaption);
+    EXPECT_NE(PageAtOrder(3)->windowTitle(), "WindowCfgDriver");
+    EXPECT_NE(dir.Read("settings/TmpConfig.cfg").find("LanguagePack = \"Deutsch\";"), std::string::npos);
+
+    DestroyAllWindows();
+    LanguagePack.clear();
+    Start();
+    EXPECT_TRUE(MainWindow->MenuItem("L1")->isChecked());
+    EXPECT_EQ(Caption("Connection"), "Verbindung");
+}
+
+TEST_F(StartUp, ASwitchWithoutALanguagePackLineRewritesNothingAndAFailedReadNeverEmptiesTheFile)
+{
+    dir.Write("settings/TmpConfig.cfg", "Other = \"kept\";\r\n");
+    Start();
+    MainWindow->MenuItem("L1")->trigger();
+    EXPECT_EQ(dir.Read("settings/TmpConfig.cfg"), "Other = \"kept\";\r\n");
+
+    // The file vanishing before a switch: the message, and nothing written.
+    dir.Remove("settings/TmpConfig.cfg");
+    boxes.Clear();
+    MainWindow->MenuItem("L0")->trigger();
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(boxes.Boxes[0].Text.endsWith("settings/TmpConfig.cfg not found. Application will be closed."));
+    EXPECT_TRUE(dir.Read("settings/TmpConfig.cfg").empty());
+}
+
+TEST_F(StartUp, LockingDisablesTheToolWindowsButTheExceptedOne)
+{
+    Start();
+    const std::vector<QWidget*> lockable = LockableWindows();
+    ASSERT_EQ(lockable.size(), 35u);
+    MainWindow->LockWindowsExcept(WindowODupdate);
+    for (QWidget* window : lockable)
+        EXPECT_EQ(window->isEnabled(), window == WindowODupdate) << window->objectName().toStdString();
+    for (QWidget* other : {static_cast<QWidget*>(MainWindow), static_cast<QWidget*>(WindowAbout),
+                           static_cast<QWidget*>(LowCommD)})
+        EXPECT_TRUE(other->isEnabled());
+    MainWindow->UnlockWindows();
+    for (QWidget* window : lockable)
+        EXPECT_TRUE(window->isEnabled());
+    MainWindow->LockWindowsExcept(nullptr);
+    for (QWidget* window : lockable)
+        EXPECT_FALSE(window->isEnabled());
+    MainWindow->UnlockWindows();
+}
+
+TEST_F(StartUp, DeviceChangeNotificationsBeforeAScanCountAsOne)
+{
+    Start();
+    DeviceChanged = false;
+    for (int i = 0; i < 10; ++i)
+        MainWindow->WMDeviceChange(WM_DEVICECHANGE);
+    MainWindow->WMDeviceChange(0x0010);  // not a device change
+    EXPECT_TRUE(DeviceChanged.exchange(false));
+    EXPECT_FALSE(DeviceChanged.exchange(false));
+}
+
+// The real executable, started from a copy of its folder: a fatal error in
+// a window ends it at once with 255; the main window's files only ask it to
+// end, and it ends with 0 once every window exists.
+TEST(Executable, ExitCodesOfTheFailurePaths)
+{
+    struct Case {
+        const char* removed;
+        int exitCode;
+        const char* lastMessage;
+    };
+    for (const Case& c : {Case{"settings/PulseModeConfig.cfg", 255, "settings/PulseModeConfig.cfg not found."},
+                          Case{"settings/StartConfig.cfg", 0, "settings/StartConfig.cfg not found."}}) {
+        SCOPED_TRACE(c.removed);
+        TempAppDir dir;
+        QFile::copy(TESSALINE_BINARY_DIR "/tessaline", QString::fromStdString(dir.File("tessaline")));
+        QFile::setPermissions(QString::fromStdString(dir.File("tessaline")), QFile::ExeOwner | QFile::ReadOwner);
+        dir.Remove(c.removed);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("TESSALINE_MESSAGE_LOG", QString::fromStdString(dir.File("messages.log")));
+        program.setProcessEnvironment(environment);
+        program.start(QString::fromStdString(dir.File("tessaline")), {});
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.exitCode);
+        EXPECT_NE(dir.Read("messages.log").find(c.lastMessage), std::string::npos) << dir.Read("messages.log");
+    }
+}
