@@ -57,7 +57,10 @@ protected:
         ASSERT_TRUE(port.Start(DriveEds(), &message)) << message;
         ASSERT_TRUE(link.OpenPort(port.Name16()));
         link.InitPort();
-        Drive().SetInnerTimeout(500);
+        // Generous, so answers are never missed on a busy machine; tests of
+        // time-outs shorten it.
+        link.SetReceiveTimeout(2000);
+        Drive().SetInnerTimeout(2000);
     }
 
     void TearDown() override

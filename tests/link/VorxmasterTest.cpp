@@ -267,6 +267,7 @@ TEST_F(LinkTest, SaveDictionaryTakesTheAnswerOfTheFifthAttempt)
 TEST_F(LinkTest, SaveDictionaryFailsAtOnceOnANegativeAnswer)
 {
     Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::WrongByte, 0x0F});
+    link.saveTiming = {1000, 2000, 1};
     int failedAttempts = 0;
     link.processMessages = [&] { ++failedAttempts; };
     EXPECT_FALSE(link.SaveDictionary());
@@ -290,7 +291,7 @@ TEST_F(LinkTest, DownloadSaveAndRebootLeaveTheDriveWithTheNewDictionary)
     entry.Attributes = Attr::ReadWrite | Attr::U8;
     entry.Value.SetU8(5);
     ASSERT_TRUE(link.DownloadObject(entry));
-    link.saveTiming = {100, 20, 1};
+    link.saveTiming = {100, 50, 1};
     ASSERT_TRUE(link.SaveDictionary());
     ASSERT_TRUE(link.Reboot());
     Finished(6);
@@ -355,7 +356,6 @@ protected:
     void SetUp() override
     {
         LinkTest::SetUp();
-        link.SetReceiveTimeout(100);
         link.saveTiming = {10, 5, 1};
     }
 };
@@ -363,6 +363,7 @@ protected:
 TEST_F(LinkFailureTest, ASilentDriveFailsEveryOperationInBoundedTime)
 {
     Drive().SetSilentAfter(0);
+    link.SetReceiveTimeout(100);
     for (const auto& op : AllOperations()) {
         SCOPED_TRACE(op.name);
         const auto start = std::chrono::steady_clock::now();
@@ -490,7 +491,9 @@ TEST_F(LinkFailureTest, AnAnnouncedLengthAboveOneTransferIsCancelled)
 TEST_F(LinkFailureTest, ALateAnswerIsNotTakenByTheNextOperation)
 {
     Drive().AddStepFault({CmdOpenSession, 1, SimFaultAction::Delay, 0, 400});
+    link.SetReceiveTimeout(100);
     EXPECT_FALSE(link.OpenSession());
+    link.SetReceiveTimeout(2000);
     // The late Ack waits in the host's input when the next operation starts.
     ASSERT_TRUE(WaitUntil([&] { return Drive().PendingToHost() > 0; }));
     uint8_t serial[16] = {};
