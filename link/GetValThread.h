@@ -1,8 +1,56 @@
-// Placeholder of the value polling thread; its own behaviour is built later.
+// The value polling thread: pass after pass it reads the objects of every
+// showing page from the connected drive over Link and writes their texts
+// into the Value column of the page's rows, then sleeps RefreshPeriod.
+//
+// The hand-over: a pass raises PollBusy before it tests PollingEnabled and
+// tests PollingEnabled again before every page and every row, so once
+// SuspendPolling has seen PollBusy low no polling exchange runs or starts
+// until ResumePolling. The thread never waits for the GUI thread: it reads
+// a snapshot of a page's rows and writes values under the rows' own lock,
+// and a value read before the rows changed never lands.
 #pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "od/CODictionary.h"
+
+struct PollTarget;
 
 class GetVal {
 public:
-    void Start() {}
-    void Stop() {}
+    GetVal() = default;
+    ~GetVal();  // Stop()
+    GetVal(const GetVal&) = delete;
+    GetVal& operator=(const GetVal&) = delete;
+
+    void Start();
+    // Ends the thread and waits for it: at most the exchange in progress.
+    void Stop();
+
+    int PassCount() const { return m_passCount; }
+
+    // Reads the live rows of one page into its Value column; stops at the
+    // first row at which PollingEnabled is clear or `stop` set. A row whose
+    // index or sub-index does not parse is left alone: no exchange, no text.
+    static void ReadGrid(PollTarget& target, int skipRow, int radix, TCOObject& record,
+                         const std::atomic<bool>& stop);
+
+private:
+    void Execute();
+    void Pass(TCOObject& record);
+    void Sleep(int milliseconds);
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_passCount{0};
+    std::mutex m_lock;
+    std::condition_variable m_wake;
 };
+
+// Reads the leading hexadecimal number of a grid cell the way "%04x" or
+// "%02x" scans it: blanks skipped, an optional 0x prefix, at most `width`
+// characters. False when no digit is there.
+bool ParseHexCell(const std::string& text, int width, uint32_t& value);

@@ -6,6 +6,8 @@ Vorxmaster Link;
 std::atomic<bool> Connected{false};
 std::atomic<bool> DeviceChanged{true};  // the first device scan runs at once
 DeviceEntry ConnectedDevice;
+DeviceEntry DeviceList[20];
+int DeviceCount = 0;
 int SelectedDeviceRow = 0;
 std::string ConnectedSerialNumber;
 std::atomic<unsigned> ConnectionCount{0};

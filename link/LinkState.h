@@ -23,6 +23,8 @@ extern Vorxmaster Link;                   // the one session with the connected 
 extern std::atomic<bool> Connected;       // set only by a connect, cleared by every disconnect
 extern std::atomic<bool> DeviceChanged;   // set by device-change notifications, taken by the device monitor
 extern DeviceEntry ConnectedDevice;       // the drive connected last; GUI thread only
+extern DeviceEntry DeviceList[20];        // the listed drives, entry k in device list row k+1; GUI thread only
+extern int DeviceCount;                   // valid entries of DeviceList; GUI thread only
 extern int SelectedDeviceRow;             // device list row of the connection; GUI thread only
 extern std::string ConnectedSerialNumber; // serial number read when the connection was made; GUI thread only
 // Counts the connections made, so that a disconnect and a new connect

@@ -1,0 +1,127 @@
+#include "link/DeviceMonitorThread.h"
+
+#include <chrono>
+
+#include "app/Globals.h"
+#include "link/Vorxmaster.h"
+#include "link/WorkerFatal.h"
+#include "vcom/VComLink.h"
+
+namespace {
+
+// The serial number of the drive on `portName`, or nothing when the port
+// does not open. The probe sends no session command: the serial number
+// request needs none.
+std::string ProbeSerialNumber(const char16_t* portName, int receiveTimeoutMs, bool& opened)
+{
+    Vorxmaster probe;
+    opened = probe.OpenPort(portName);
+    if (!opened)
+        return {};
+    probe.InitPort();
+    if (receiveTimeoutMs >= 0)
+        probe.SetReceiveTimeout(receiveTimeoutMs);
+    uint8_t buffer[16] = {};
+    const bool read = probe.ReadSerialNumber(buffer);
+    probe.ClosePort();
+    if (!read)
+        return {};
+    std::string serial;
+    for (uint8_t byte : buffer) {
+        if (byte == 0)
+            break;
+        serial.push_back(static_cast<char>(byte));
+    }
+    return serial;
+}
+
+}  // namespace
+
+ScanResult ScanDevices(const UnitType* types, int typeCount, int probeReceiveTimeoutMs)
+{
+    VComDeviceInfo ports[VComMaxDevices] = {};
+    int32_t count = 0;
+    _GetVCOMDevices(ports, &count);
+    if (count < 0)
+        count = 0;
+    if (count > VComMaxDevices)
+        count = VComMaxDevices;
+
+    ScanResult result;
+    for (int i = 0; i < count; ++i) {
+        ports[i].PortName[9] = 0;  // the record's name is NUL-terminated within its 10 characters
+        for (int j = 0; j < typeCount; ++j) {
+            if (ports[i].VendorId != types[j].VendorId || ports[i].ProductId != types[j].ProductId)
+                continue;
+            if (static_cast<int>(result.size()) >= MaxListedDevices)
+                return result;
+            ScanEntry entry;
+            std::char_traits<char16_t>::copy(entry.Device.PortName, ports[i].PortName, 10);
+            entry.Device.VendorId = ports[i].VendorId;
+            entry.Device.ProductId = ports[i].ProductId;
+            std::char_traits<char>::copy(entry.Device.DeviceName, types[j].DeviceName, sizeof entry.Device.DeviceName);
+            entry.Device.DeviceName[sizeof entry.Device.DeviceName - 1] = 0;
+            bool opened = false;
+            entry.SerialNumber = ProbeSerialNumber(entry.Device.PortName, probeReceiveTimeoutMs, opened);
+            entry.NotOpened = !opened;
+            result.push_back(entry);
+        }
+    }
+    return result;
+}
+
+DeviceMonitorThread::DeviceMonitorThread(std::string unitIdPath, std::function<void(ScanResult)> onScan,
+                                         DeviceMonitorTiming timing)
+    : m_unitIdPath(std::move(unitIdPath)), m_onScan(std::move(onScan)), m_timing(timing)
+{
+}
+
+DeviceMonitorThread::~DeviceMonitorThread() { Stop(); }
+
+void DeviceMonitorThread::Start()
+{
+    if (m_thread.joinable())
+        return;
+    m_stop = false;
+    m_thread = std::thread([this] { Execute(); });
+}
+
+void DeviceMonitorThread::Stop()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+bool DeviceMonitorThread::WaitStep()
+{
+    std::unique_lock lock(m_lock);
+    m_wake.wait_for(lock, std::chrono::milliseconds(m_timing.WaitStepMs), [this] { return m_stop.load(); });
+    return !m_stop;
+}
+
+void DeviceMonitorThread::Execute()
+{
+    TextLines lines;
+    if (!LoadTextLines(m_unitIdPath, lines)) {
+        RaiseWorkerFatal({AppPath("devices/UnitID.cfg") + " not found. Application will be closed.", true});
+        return;
+    }
+    UnitTypeCount = ParseUnitTypes(lines, UnitTypes);
+
+    while (!m_stop) {
+        if (!DeviceChanged.exchange(false)) {
+            WaitStep();
+            continue;
+        }
+        ScanResult result = ScanDevices(UnitTypes, UnitTypeCount, m_timing.ProbeReceiveTimeoutMs);
+        if (m_stop)
+            break;
+        m_onScan(std::move(result));
+        ++m_scanCount;
+    }
+}

@@ -1,0 +1,134 @@
+#include "link/GetValThread.h"
+
+#include <chrono>
+#include <memory>
+#include <new>
+
+#include "link/LinkState.h"
+#include "link/Polling.h"
+#include "link/ValueText.h"
+#include "link/WorkerFatal.h"
+#include "pages/PollTarget.h"
+
+namespace {
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+const char* const AllocationFailure = "Memory allocation error. Application will be closed.";
+
+}  // namespace
+
+bool ParseHexCell(const std::string& text, int width, uint32_t& value)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
+    const size_t end = i + static_cast<size_t>(width);
+    if (i + 2 < text.size() && i + 2 < end && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
+        && HexDigit(text[i + 2]) >= 0)
+        i += 2;
+    uint32_t result = 0;
+    int digits = 0;
+    for (; i < text.size() && i < end && HexDigit(text[i]) >= 0; ++i, ++digits)
+        result = result * 16 + static_cast<uint32_t>(HexDigit(text[i]));
+    if (digits == 0)
+        return false;
+    value = result;
+    return true;
+}
+
+GetVal::~GetVal() { Stop(); }
+
+void GetVal::Start()
+{
+    if (m_thread.joinable())
+        return;
+    m_stop = false;
+    m_thread = std::thread([this] { Execute(); });
+}
+
+void GetVal::Stop()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void GetVal::Sleep(int milliseconds)
+{
+    std::unique_lock lock(m_lock);
+    m_wake.wait_for(lock, std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0),
+                    [this] { return m_stop.load(); });
+}
+
+void GetVal::Execute()
+{
+    // One record serves every row of every pass; ReadObject replaces its
+    // value buffers row by row.
+    std::unique_ptr<TCOObject> record(new (std::nothrow) TCOObject);
+    if (!record) {
+        RaiseWorkerFatal({AllocationFailure, false});
+        return;
+    }
+    while (!m_stop) {
+        Pass(*record);
+        ++m_passCount;
+        Sleep(RefreshPeriod.load());
+    }
+}
+
+void GetVal::Pass(TCOObject& record)
+{
+    PollBusy = true;
+    if (Connected) {
+        for (int place = 0; place < PageCount; ++place) {
+            if (!PollingEnabled || m_stop)
+                break;
+            PollTarget* target = PollTargets[place].load();
+            if (target == nullptr || !target->Showing)
+                continue;
+            const int skipRow = target->SkipRow;
+            const int radix = target->Radix;
+            ReadGrid(*target, skipRow, radix, record, m_stop);
+            if (target->ValuesWritten)
+                target->ValuesWritten();
+            if (target->PageCode >= 1 && target->PageCode <= PageCodeCount)
+                PageRefreshed[target->PageCode - 1] = true;
+        }
+    }
+    PollBusy = false;
+}
+
+void GetVal::ReadGrid(PollTarget& target, int skipRow, int radix, TCOObject& record, const std::atomic<bool>& stop)
+{
+    uint64_t generation = 0;
+    const std::vector<PageRows::RowAddress> rows = target.Rows.Snapshot(generation);
+    for (const PageRows::RowAddress& row : rows) {
+        if (!PollingEnabled || stop)
+            return;
+        if (row.Number.empty() || row.Row == skipRow)
+            continue;
+        uint32_t index = 0, subIndex = 0;
+        if (!ParseHexCell(row.Index, 4, index) || !ParseHexCell(row.Sub, 2, subIndex))
+            continue;
+        if (!Link.ReadObject(static_cast<uint16_t>(index), static_cast<uint8_t>(subIndex), record)) {
+            target.Rows.SetValueIfCurrent(row.Row, generation, "#ERROR");
+            continue;
+        }
+        if (const std::optional<std::string> text = ValueColumnText(record, radix))
+            target.Rows.SetValueIfCurrent(row.Row, generation, *text);
+    }
+}
