@@ -2,7 +2,10 @@
 // a real pseudo-terminal.
 #include "tests/link/LinkTestSupport.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "link/LinkProtocol.h"
 
