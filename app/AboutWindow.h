@@ -1,10 +1,56 @@
-// Placeholder of the window; its own behaviour is built later.
+// The borderless About window: picture, product name, the maker's web link
+// and a close label. Moved by dragging its body with the left button.
 #pragma once
 
+#include <QPoint>
+
 #include "platform/Form.h"
+
+class QFrame;
+class QLabel;
+
+// The maker's web address: the caption of the link label and the address it opens.
+inline constexpr const char* MakerWebAddress = "https://www.example.com/";
+// The picture, in the program's dummy folder.
+inline constexpr const char* AboutPictureFile = "dummy/About.jpg";
 
 class TWindowAbout : public TForm {
     Q_OBJECT
 public:
     explicit TWindowAbout(QWidget* owner = nullptr);
+
+    QFrame* Panel = nullptr;
+    QLabel* Image = nullptr;
+    QLabel* Name = nullptr;
+    QLabel* www = nullptr;
+    QLabel* close = nullptr;
+
+    void FormMouseDown(Qt::MouseButton button, const QPoint& globalPos);
+    void PanelMouseDown(Qt::MouseButton button, const QPoint& globalPos);
+    void ImageMouseDown(Qt::MouseButton button, const QPoint& globalPos);
+    void wwwClick();
+    void wwwMouseEnter();
+    void wwwMouseLeave();
+    void closeClick();
+    void closeMouseEnter();
+    void closeMouseLeave();
+
+protected:
+    void FormShow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void StartMoving(const QPoint& globalPos);
+    bool TrackMove(QEvent* event);
+    static void HoverEnter(QLabel* label);
+    static void HoverLeave(QLabel* label);
+
+    bool m_placed = false;
+    bool m_dragging = false;  // moving by hand where the platform cannot move the window
+    QPoint m_dragStartGlobal;
+    QPoint m_dragStartPos;
+    QLabel* m_pressedLabel = nullptr;
 };
