@@ -601,3 +601,20 @@ TEST_F(LinkTest, TwoThreadsNeverInterleaveTheirBytes)
         }
     }
 }
+
+TEST_F(LinkTest, ShortLivedProbesReadTheSerialNumberOneAfterAnother)
+{
+    link.ClosePort();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Vorxmaster probe;
+        ASSERT_TRUE(probe.OpenPort(port.Name16()));
+        probe.InitPort();
+        probe.SetReceiveTimeout(2000);
+        uint8_t serial[16] = {};
+        EXPECT_TRUE(probe.ReadSerialNumber(serial));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber);
+        probe.ClosePort();
+    }
+    EXPECT_FALSE(Drive().SessionOpen());
+}
