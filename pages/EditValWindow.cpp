@@ -1,14 +1,476 @@
 #include "pages/EditValWindow.h"
 
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QTimer>
+#include <QWindow>
+
+#include "app/Globals.h"
 #include "app/LanguageLoader.h"
 #include "app/MainWindow.h"
 #include "app/Windows.h"
+#include "link/LinkState.h"
+#include "link/Polling.h"
+#include "od/CODictionary.h"
+#include "pages/EdsDescription.h"
+#include "pages/ParameterPage.h"
+#include "platform/MessageBox.h"
 
-TWindowEditVal::TWindowEditVal(QWidget* owner) : TForm("WindowEditVal", "TWindowEditVal", owner) {}
+namespace {
 
-void TWindowEditVal::FormCreate() { LoadLanguage(); }
+const QColor clLime(0, 255, 0), clGreen(0, 128, 0), clGray(128, 128, 128), clRed(255, 0, 0), clMaroon(128, 0, 0),
+    clBtnFace(240, 240, 240);
+
+void SetBackground(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, colour);
+    palette.setColor(QPalette::Base, colour);
+    widget->setPalette(palette);
+}
+
+// The two button glyphs: a check mark for Write, a cross for Cancel.
+QIcon Glyph(bool check)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(check ? QColor(0, 128, 0) : QColor(192, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (check) {
+        painter.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+    } else {
+        painter.drawLine(QPointF(3.5, 3.5), QPointF(12.5, 12.5));
+        painter.drawLine(QPointF(12.5, 3.5), QPointF(3.5, 12.5));
+    }
+    return QIcon(pixmap);
+}
+
+std::string ToStd(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+TWindowEditVal::TWindowEditVal(QWidget* owner) : TForm("WindowEditVal", "TWindowEditVal", owner)
+{
+    // A caption bar but no border icons, always on top.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(QString());
+    setFont(DesignFont(11));
+    setFixedSize(365, 130);
+
+    EditValue = new QLineEdit(this);
+    EditValue->setObjectName("EditValue");
+    EditValue->setGeometry(8, 8, 284, 21);
+    SetBackground(EditValue, clBtnFace);
+    EditValue->installEventFilter(this);
+    connect(EditValue, &QLineEdit::textChanged, this, [this] { EditValueChange(); });
+
+    RadioHEX = new QRadioButton("HEX", this);
+    RadioHEX->setObjectName("RadioHEX");
+    RadioHEX->setGeometry(315, 4, 42, 17);
+    connect(RadioHEX, &QRadioButton::clicked, this, &TWindowEditVal::RadioHEXClick);
+    RadioDEC = new QRadioButton("DEC", this);
+    RadioDEC->setObjectName("RadioDEC");
+    RadioDEC->setGeometry(315, 20, 42, 17);
+    connect(RadioDEC, &QRadioButton::clicked, this, &TWindowEditVal::RadioDECClick);
+
+    for (int bit = 0; bit < 32; ++bit) {
+        QLabel* label = new QLabel(QString::number(bit), this);
+        label->setObjectName(QString("b%1").arg(bit));
+        label->setGeometry(338 - 22 * (bit % 16), bit >= 16 ? 43 : 73, 20, 20);
+        label->setAlignment(Qt::AlignCenter);
+        label->setCursor(Qt::PointingHandCursor);
+        label->setAutoFillBackground(true);
+        label->setProperty("bit", bit);
+        SetBackground(label, clGreen);
+        label->installEventFilter(this);
+        Bits[static_cast<size_t>(bit)] = label;
+    }
+
+    Write = new QPushButton(this);
+    Write->setObjectName("Write");
+    Write->setGeometry(224, 99, 64, 25);
+    Write->setIcon(Glyph(true));
+    Write->installEventFilter(this);
+    connect(Write, &QPushButton::clicked, this, &TWindowEditVal::WriteClick);
+    Cancel = new QPushButton(this);
+    Cancel->setObjectName("Cancel");
+    Cancel->setGeometry(294, 99, 64, 25);
+    Cancel->setIcon(Glyph(false));
+    connect(Cancel, &QPushButton::clicked, this, &TWindowEditVal::CancelClick);
+
+    Hide = new QCheckBox(this);
+    Hide->setObjectName("Hide");
+    Hide->setGeometry(8, 105, 174, 17);
+
+    Help = new QPlainTextEdit(this);
+    Help->setObjectName("Help");
+    Help->setGeometry(8, 135, 350, 121);
+    Help->setReadOnly(true);
+    Help->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Help->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetBackground(Help, clBtnFace);
+
+    UpDateTimer = new QTimer(this);
+    UpDateTimer->setObjectName("UpDateTimer");
+    UpDateTimer->setInterval(100);
+    connect(UpDateTimer, &QTimer::timeout, this, &TWindowEditVal::UpDateTimerTimer);
+    PauseTimer = new QTimer(this);
+    PauseTimer->setObjectName("PauseTimer");
+    PauseTimer->setInterval(100);
+    connect(PauseTimer, &QTimer::timeout, this, &TWindowEditVal::PauseTimerTimer);
+}
+
+void TWindowEditVal::FormCreate()
+{
+    CompactHeight = Cancel->y() + Cancel->height() + EditValue->x();
+    ExpandedHeight = Help->y() + Help->height() + EditValue->x();
+    PauseTimer->start();
+    LoadLanguage();
+}
 
 void TWindowEditVal::LoadLanguage()
 {
-    LoadWindowLanguage("settings/EditValConfig.cfg", {{"WindowEditVal", [this](const QString& caption) { setWindowTitle(caption); }}}, MainWindow);
+    LoadWindowLanguage("settings/EditValConfig.cfg", {{"Hide", [this](const QString& caption) { Hide->setText(caption); }}},
+                       MainWindow);
+}
+
+void TWindowEditVal::SetClientHeight(int height) { setFixedSize(width(), height); }
+
+void TWindowEditVal::LoadHint()
+{
+    if (HintFileMissing)
+        return;
+    SetClientHeight(CompactHeight);
+    Help->clear();
+    if (!Connected)
+        return;
+    const std::string path = AppPath("dictionary/" + UpperHex(ConnectedDevice.VendorId, 4) +
+                                     UpperHex(ConnectedDevice.ProductId, 4) + "/Hint.hlp");
+    TextLines lines;
+    if (!LoadTextLines(path, lines)) {
+        ShowMessageBox(MainWindow, QString::fromStdString(path) + " not found.", "Error", MessageIcon::Warning);
+        HintFileMissing = true;
+        SetClientHeight(CompactHeight);
+    }
+    const std::string header = "[" + UpperHex(ObjectEditInfo.Index, 4) + "][" + UpperHex(ObjectEditInfo.SubIndex, 2) +
+                               "][" + LanguagePack + "]";
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!StartsWith(lines[i], header))
+            continue;
+        QStringList text;
+        for (size_t k = i + 1; k < lines.size() && !StartsWith(lines[k], "[end]"); ++k)
+            text << QString::fromStdString(lines[k]);
+        Help->setPlainText(text.join('\n'));
+        SetClientHeight(ExpandedHeight);
+        QTextCursor cursor = Help->textCursor();
+        cursor.movePosition(QTextCursor::Start);
+        Help->setTextCursor(cursor);
+        break;
+    }
+}
+
+void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& caption, const QString& valueText,
+                             QPoint topLeft)
+{
+    // A new edit starts unedited, whatever the last one left.
+    Editing = false;
+    ObjectEditInfo = request;
+    move(topLeft);
+    setWindowTitle(caption);
+    SetFieldText(valueText);
+    UpDateTimer->start();
+    ShowForm();
+    Cancel->setFocus();
+}
+
+void TWindowEditVal::FormActivate()
+{
+    TObjectEditInfo& info = ObjectEditInfo;
+    info.ViewRadix = info.PageRadix;
+    if (info.ViewRadix == 10)
+        RadioDEC->setChecked(true);
+    else
+        RadioHEX->setChecked(true);
+    const bool numeric = info.ValueClass != TValueClass::Textual;
+    RadioHEX->setEnabled(numeric);
+    RadioDEC->setEnabled(numeric);
+    ShowBits();
+    UpDateTimer->start();
+    LoadHint();
+    Cancel->setFocus();
+    SetSourceGridEnabled(false);
+}
+
+ParameterPage* TWindowEditVal::SourcePage() const { return PageOfCode(static_cast<int>(ObjectEditInfo.PageCode)); }
+
+void TWindowEditVal::SetSourceGridEnabled(bool on)
+{
+    if (DisabledPageCode != 0) {
+        if (ParameterPage* held = PageOfCode(DisabledPageCode))
+            held->SetGridHeld(false);
+        DisabledPageCode = 0;
+    }
+    if (ParameterPage* page = SourcePage())
+        page->SetGridHeld(!on);
+    DisabledPageCode = on ? 0 : static_cast<int>(ObjectEditInfo.PageCode);
+}
+
+void TWindowEditVal::CloseEditor()
+{
+    hide();
+    UpDateTimer->stop();
+    SetSourceGridEnabled(true);
+}
+
+void TWindowEditVal::CancelClick() { CloseEditor(); }
+
+void TWindowEditVal::WriteClick()
+{
+    ObjectEditInfo.ValueText = ToStd(EditValue->text());
+    if (ParameterPage* page = SourcePage())
+        page->WriteValue();
+    WriteIssued = true;
+    if (Hide->isChecked())
+        CloseEditor();
+}
+
+void TWindowEditVal::EditValueKeyPress(QChar key)
+{
+    if (key == QChar('\r') && (EditValue->hasFocus() || Write->hasFocus()))
+        WriteClick();
+}
+
+bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == EditValue && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
+        EditValueClick();
+    } else if ((watched == EditValue || watched == Write) && type == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            EditValueKeyPress(QChar('\r'));
+            return true;
+        }
+    } else if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const QVariant bit = watched->property("bit");
+        if (bit.isValid() && static_cast<QWidget*>(watched)->isEnabled())
+            BitClick(bit.toInt());
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TWindowEditVal::mousePressEvent(QMouseEvent* event)
+{
+    // A press on a free spot moves the dialog as its caption bar would.
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    m_dragging = true;
+    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void TWindowEditVal::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging)
+        move(event->globalPosition().toPoint() - m_dragOffset);
+}
+
+void TWindowEditVal::mouseReleaseEvent(QMouseEvent*) { m_dragging = false; }
+
+void TWindowEditVal::PauseTimerTimer()
+{
+    const int pageCode = static_cast<int>(ObjectEditInfo.PageCode);
+    if (!isVisible()) {
+        WriteIssued = false;
+    } else if (WriteIssued && pageCode >= 1 && pageCode <= PageCodeCount && PageRefreshed[pageCode - 1]) {
+        WriteIssued = false;
+        Editing = false;
+        Cancel->setFocus();
+        UpDateTimer->start();
+    }
+    ParameterPage* page = SourcePage();
+    if (page && !page->IsShowing()) {
+        hide();
+        UpDateTimer->stop();
+        page->SetGridHeld(false);
+    }
+    if (!Connected) {
+        hide();
+        UpDateTimer->stop();
+    }
+}
+
+void TWindowEditVal::SetFieldText(const QString& text)
+{
+    if (EditValue->text() != text)
+        EditValue->setText(text);
+}
+
+void TWindowEditVal::UpDateTimerTimer()
+{
+    ParameterPage* page = SourcePage();
+    if (!page)
+        return;
+    TObjectEditInfo& info = ObjectEditInfo;
+    info.PageRadix = static_cast<uint8_t>(page->Radix());
+    const PageRows& rows = page->Rows();
+    int found = -1;
+    GridRow cells;
+    for (int row = 1; row < rows.RowCount() && found < 0; ++row) {
+        cells = rows.Row(row);
+        uint32_t index = 0, subIndex = 0;
+        if (ReadHexField(cells[ColIndex], 4, index) && ReadHexField(cells[ColSub], 2, subIndex) &&
+            index == info.Index && subIndex == info.SubIndex)
+            found = row;
+    }
+    if (found < 0 || cells[ColValue] == "#ERROR") {
+        UpDateTimer->stop();
+        hide();
+        SetSourceGridEnabled(true);
+        return;
+    }
+    if (info.ValueClass == TValueClass::Textual) {
+        SetFieldText(QString::fromStdString(cells[ColValue]));
+        return;
+    }
+    // Read in the radix the cell was written in, which lags the page's
+    // Radix by up to one polling pass after a HEX/DEC switch.
+    const int cellRadix = rows.ValueRadix(found) != 0 ? rows.ValueRadix(found) : info.PageRadix;
+    const int64_t value = static_cast<int64_t>(CellTextToNumber(cells[ColValue], cellRadix));
+    if (value == info.NumericValue)
+        return;
+    info.NumericValue = value;
+    std::string text = NumberToText(value, info.ValueClass, info.ViewRadix);
+    if (info.ViewRadix == 16)
+        text = CutHexToWidth(text, info.BitWidth);
+    SetFieldText(QString::fromStdString(text));
+    ShowBits();
+}
+
+void TWindowEditVal::EditValueClick()
+{
+    UpDateTimer->stop();
+    Editing = true;
+}
+
+void TWindowEditVal::EditValueChange()
+{
+    if (m_inChange)
+        return;
+    if (EditValue->hasFocus()) {
+        UpDateTimer->stop();
+        Editing = true;
+    }
+    if (!Editing)
+        return;
+    const QString current = EditValue->text();
+    if (current == "#ERROR")
+        return;
+    TObjectEditInfo& info = ObjectEditInfo;
+    std::string text = FilterValueText(ToStd(current), static_cast<uint32_t>(info.ValueClass), info.ViewRadix);
+    text = LimitValueText(text, info.ValueClass, info.BitWidth, info.ViewRadix);
+    m_inChange = true;
+    SetFieldText(QString::fromStdString(text));
+    m_inChange = false;
+    if (isVisible() && EditValue->isEnabled())
+        EditValue->setFocus();
+    EditValue->setCursorPosition(static_cast<int>(EditValue->text().size()));
+    if (text.empty()) {
+        info.NumericValue = 0;
+        ShowBits();
+        return;
+    }
+    if (info.ValueClass == TValueClass::Textual)
+        return;
+    if (info.ViewRadix == 10)
+        info.NumericValue = static_cast<int64_t>(DecimalTextToUInt64(text));
+    else if (info.ViewRadix == 16)
+        info.NumericValue = static_cast<int64_t>(HexToUInt64(text.c_str()));
+    ShowBits();
+}
+
+void TWindowEditVal::RadioHEXClick()
+{
+    TObjectEditInfo& info = ObjectEditInfo;
+    if (info.ViewRadix == 16)
+        return;
+    info.ViewRadix = 16;
+    if (info.ValueClass == TValueClass::Textual)
+        return;
+    const uint64_t value = DecimalTextToUInt64(ToStd(EditValue->text()));
+    SetFieldText(QString::fromStdString(
+        CutHexToWidth(NumberToText(static_cast<int64_t>(value), info.ValueClass, 16), info.BitWidth)));
+}
+
+void TWindowEditVal::RadioDECClick()
+{
+    TObjectEditInfo& info = ObjectEditInfo;
+    if (info.ViewRadix == 10)
+        return;
+    info.ViewRadix = 10;
+    if (info.ValueClass == TValueClass::Textual)
+        return;
+    int64_t value = static_cast<int64_t>(HexToUInt64(ToStd(EditValue->text()).c_str()));
+    const int width = info.BitWidth;
+    if (info.ValueClass == TValueClass::Signed && width > 0 && width < 64 && ((static_cast<uint64_t>(value) >> (width - 1)) & 1))
+        value = static_cast<int64_t>(static_cast<uint64_t>(value) | (~0ULL << width));
+    SetFieldText(QString::fromStdString(NumberToText(value, info.ValueClass, 10)));
+}
+
+void TWindowEditVal::BitClick(int bit)
+{
+    UpDateTimer->stop();
+    ObjectEditInfo.NumericValue ^= static_cast<int64_t>(1ULL << bit);
+    FitValueToWidth();
+    ShowValue();
+    ShowBits();
+}
+
+void TWindowEditVal::FitValueToWidth()
+{
+    ObjectEditInfo.NumericValue =
+        ::FitValueToWidth(ObjectEditInfo.NumericValue, ObjectEditInfo.ValueClass, ObjectEditInfo.BitWidth);
+}
+
+void TWindowEditVal::ShowValue()
+{
+    const TObjectEditInfo& info = ObjectEditInfo;
+    Editing = false;
+    if (info.ValueClass != TValueClass::Textual) {
+        std::string text = NumberToText(info.NumericValue, info.ValueClass, info.ViewRadix);
+        if (info.ViewRadix == 16)
+            text = CutHexToWidth(text, info.BitWidth);
+        SetFieldText(QString::fromStdString(text));
+    }
+    Editing = true;
+}
+
+void TWindowEditVal::ShowBits()
+{
+    const TObjectEditInfo& info = ObjectEditInfo;
+    const bool writable = info.Writable != 0;
+    EditValue->setEnabled(writable);
+    Write->setEnabled(writable);
+    const uint32_t low = static_cast<uint32_t>(info.NumericValue);
+    for (int bit = 0; bit < 32; ++bit) {
+        QLabel* label = Bits[static_cast<size_t>(bit)];
+        const int byte = bit / 8;
+        const bool inside = info.ValueClass != TValueClass::Textual && (byte == 0 || info.BitWidth > 8 * byte);
+        if (!inside) {
+            SetBackground(label, clGray);
+            label->setEnabled(false);
+            continue;
+        }
+        const bool set = (low >> bit) & 1;
+        SetBackground(label, writable ? (set ? clLime : clGreen) : (set ? clRed : clMaroon));
+        label->setEnabled(writable);
+    }
 }

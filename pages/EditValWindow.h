@@ -1,7 +1,23 @@
-// Placeholder of the window; its own behaviour is built later.
+// The value editor: a small topmost dialog in which the user edits the value
+// of one entry of a dialog-edit page, in decimal or hexadecimal or bit by
+// bit. It mirrors the page's Value cell until the user edits, and Write
+// hands the text to the page's WriteValue. It never talks to the drive.
 #pragma once
 
+#include <QPoint>
+#include <array>
+
+#include "pages/ObjectEditInfo.h"
 #include "platform/Form.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class ParameterPage;
 
 class TWindowEditVal : public TForm {
     Q_OBJECT
@@ -9,5 +25,61 @@ public:
     explicit TWindowEditVal(QWidget* owner = nullptr);
     void FormCreate() override;
     void LoadLanguage() override;
-    void LoadHint() {}
+    void LoadHint();
+
+    TObjectEditInfo ObjectEditInfo;
+
+    // What a page's double click does to the editor: the request, the
+    // caption, the field's text, the place; then it shows the editor.
+    void OpenFor(const TObjectEditInfo& request, const QString& caption, const QString& valueText, QPoint topLeft);
+
+    void SetSourceGridEnabled(bool on);
+    void CancelClick();
+    void WriteClick();
+    void EditValueKeyPress(QChar key);
+    void PauseTimerTimer();
+    void UpDateTimerTimer();
+    void EditValueChange();
+    void EditValueClick();
+    void RadioHEXClick();
+    void RadioDECClick();
+    void BitClick(int bit);  // b0Click .. b31Click
+    void ShowBits();
+    void FitValueToWidth();
+    void ShowValue();
+
+    QLineEdit* EditValue = nullptr;
+    QRadioButton* RadioHEX = nullptr;
+    QRadioButton* RadioDEC = nullptr;
+    std::array<QLabel*, 32> Bits{};  // b0 .. b31
+    QPushButton* Write = nullptr;
+    QPushButton* Cancel = nullptr;
+    QCheckBox* Hide = nullptr;
+    QPlainTextEdit* Help = nullptr;
+    QTimer* UpDateTimer = nullptr;
+    QTimer* PauseTimer = nullptr;
+
+    bool Editing = false;
+    bool WriteIssued = false;
+    bool HintFileMissing = false;
+    int CompactHeight = 0;
+    int ExpandedHeight = 0;
+    int DisabledPageCode = 0;
+
+protected:
+    void FormActivate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ParameterPage* SourcePage() const;
+    void SetClientHeight(int height);
+    void SetFieldText(const QString& text);
+    void CloseEditor();
+
+    bool m_inChange = false;
+    bool m_dragging = false;
+    QPoint m_dragOffset;
 };

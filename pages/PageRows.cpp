@@ -110,6 +110,14 @@ int PageRows::ValueRadix(int row) const
     return m_valueRadix[row];
 }
 
+void PageRows::StampValueRadix(int radix)
+{
+    std::lock_guard lock(m_lock);
+    for (size_t row = 1; row < m_rows.size(); ++row)
+        if (m_valueRadix[row] == 0 && !m_rows[row][ColValue].empty())
+            m_valueRadix[row] = radix;
+}
+
 uint64_t PageRows::Generation() const
 {
     std::lock_guard lock(m_lock);

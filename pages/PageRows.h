@@ -54,6 +54,10 @@ public:
     bool SetValueIfCurrent(int row, uint64_t generation, const std::string& text, int radix = 0);
     // The radix the Value cell of `row` was written in; 0 when not known.
     int ValueRadix(int row) const;
+    // Gives every Value cell of unknown radix the radix `radix`: called with
+    // the old radix when a page's radix changes, since until the next read
+    // its cells still hold texts of the old one.
+    void StampValueRadix(int radix);
 
     // Called after every change, outside the lock, on the thread that made it:
     // (first row, last row, whether rows were added, removed or replaced).

@@ -153,3 +153,13 @@ int64_t FitValueToWidth(int64_t value, TValueClass valueClass, int bitWidth)
     const bool negative = (pattern >> (bitWidth - 1)) & 1;
     return static_cast<int64_t>(negative ? pattern | high : pattern & ~high);
 }
+
+std::string UpperHex(uint64_t value, int minDigits)
+{
+    char buffer[24] = {};
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+    std::string text = ToUpper(std::string_view(buffer, static_cast<size_t>(written.ptr - buffer)));
+    if (static_cast<int>(text.size()) < minDigits)
+        text.insert(0, static_cast<size_t>(minDigits) - text.size(), '0');
+    return text;
+}

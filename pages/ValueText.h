@@ -42,3 +42,6 @@ std::string LimitValueText(const std::string& text, TValueClass valueClass, int 
 
 // Signed: copies bit bitWidth-1 over the bits above the width; others unchanged.
 int64_t FitValueToWidth(int64_t value, TValueClass valueClass, int bitWidth);
+
+// Upper-case hexadecimal text of at least `minDigits` digits ("1A2B", "00C4").
+std::string UpperHex(uint64_t value, int minDigits);

@@ -1,0 +1,119 @@
+// Aids of the page and editor tests: the whole program in-process, a
+// connection as the device list makes it, and access to a page's parts.
+#pragma once
+
+#include <QAction>
+#include <QTableView>
+#include <QTest>
+#include <string>
+
+#include "app/Globals.h"
+#include "app/WinMain.h"
+#include "app/Windows.h"
+#include "link/LinkState.h"
+#include "link/Polling.h"
+#include "pages/PageModel.h"
+#include "pages/ParameterPage.h"
+#include "support/TestSupport.h"
+
+// Makes the connection flag and the drive's identity as a connect does,
+// without a link (enough for pages that are not showing).
+inline void MarkConnected(uint32_t vendorId = 0x1A2B, uint32_t productId = 0x00C4)
+{
+    ConnectedDevice = DeviceEntry{};
+    ConnectedDevice.PortName[0] = u'v';
+    ConnectedDevice.VendorId = vendorId;
+    ConnectedDevice.ProductId = productId;
+    ++ConnectionCount;
+    Connected = true;
+    ResumePolling();
+}
+
+inline void MarkDisconnected()
+{
+    SuspendPolling();
+    Connected = false;
+}
+
+// Opens the link to the simulated drive as the device list does; closes it
+// again when the test ends, passed or not.
+class DriveConnection {
+public:
+    DriveConnection()
+    {
+        m_open = Link.OpenPort(u"vsim0");
+        if (!m_open)
+            return;
+        Link.InitPort();
+        if (!Link.OpenSession())
+            return;
+        MarkConnected();
+        ConnectedDevice.PortName[0] = 0;
+        const std::u16string port = u"vsim0";
+        port.copy(ConnectedDevice.PortName, port.size());
+        m_connected = true;
+    }
+    ~DriveConnection() { Close(); }
+    bool Connected() const { return m_connected; }
+    void Close()
+    {
+        SuspendPolling();
+        ::Connected = false;
+        if (m_open) {
+            Link.CloseSession();
+            Link.ClosePort();
+        }
+        m_open = m_connected = false;
+    }
+
+private:
+    bool m_open = false;
+    bool m_connected = false;
+};
+
+// The whole program in-process: every window created, destroyed at the end.
+class ProgramFixture {
+public:
+    ProgramFixture()
+    {
+        LanguagePack.clear();
+        Connected = false;
+        RefreshPeriod = 1000;
+        CreateAllWindows();
+    }
+    ~ProgramFixture()
+    {
+        SuspendPolling();
+        Connected = false;
+        DestroyAllWindows();
+        RefreshPeriod = 1000;
+    }
+};
+
+inline ParameterPage* Page(const char* formName)
+{
+    for (const PageDescriptor& descriptor : PageTable)
+        if (descriptor.FormName == formName)
+            return PageAtOrder(descriptor.PageOrder);
+    return nullptr;
+}
+
+inline QAction* Item(ParameterPage* page, const char* name) { return page->findChild<QAction*>(name); }
+
+inline std::string Cell(ParameterPage* page, int column, int row) { return page->Rows().Cell(column, row); }
+
+inline QPoint RowCentre(ParameterPage* page, int row)
+{
+    return page->Grid()->visualRect(page->Model()->index(row - 1, ColName)).center();
+}
+
+// A real click on a grid row (the view's viewport receives it).
+inline void ClickRow(ParameterPage* page, int row)
+{
+    QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(page, row));
+}
+
+inline void DoubleClickRow(ParameterPage* page, int row)
+{
+    QTest::mouseDClick(page->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(page, row));
+}
