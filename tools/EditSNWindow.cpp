@@ -1,5 +1,7 @@
 #include "tools/EditSNWindow.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -7,21 +9,66 @@
 #include "app/MainWindow.h"
 #include "app/Windows.h"
 
+namespace {
+QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top)
+{
+    auto* label = new QLabel(name, parent);
+    label->setObjectName(name);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* MakeReadOnlyEdit(QWidget* parent, const char* name, const QString& text)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    edit->setGeometry(16, 16, 161, 21);
+    edit->setReadOnly(true);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    edit->setPalette(palette);
+    return edit;
+}
+
+void SetCaption(QLabel* label, const QString& caption)
+{
+    label->setText(caption);
+    label->adjustSize();
+}
+}  // namespace
+
 TWindowEditSN::TWindowEditSN(QWidget* owner) : TForm("WindowEditSN", "TWindowEditSN", owner)
 {
-    SetClientSize(300, 80);
-    CurrentSNEdit = new QLineEdit(this);
-    CurrentSNEdit->setObjectName("CurrentSNEdit");
-    CurrentSNEdit->setReadOnly(true);
-    CurrentSNEdit->setGeometry(8, 8, 284, 21);
-    SaveButton = new QPushButton("Save", this);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(453, 210);
+
+    CurrentSN = new QGroupBox("CurrentSN", this);
+    CurrentSN->setObjectName("CurrentSN");
+    CurrentSN->setGeometry(8, 8, 437, 96);
+    CurrentSNEdit = MakeReadOnlyEdit(CurrentSN, "CurrentSNEdit", QString());
+    CurMode = MakeLabel(CurrentSN, "CurMode", 16, 43);
+    CurLine = MakeLabel(CurrentSN, "CurLine", 16, 62);
+    CurData = MakeLabel(CurrentSN, "CurData", 216, 43);
+    CurNumber = MakeLabel(CurrentSN, "CurNumber", 216, 62);
+
+    NewSN = new QGroupBox("NewSN", this);
+    NewSN->setObjectName("NewSN");
+    NewSN->setGeometry(8, 106, 437, 96);
+    NewSNEdit = MakeReadOnlyEdit(NewSN, "NewSNEdit", "NewSNEdit");
+    SaveButton = new QPushButton("SaveButton", NewSN);
     SaveButton->setObjectName("SaveButton");
-    SaveButton->setGeometry(8, 40, 75, 25);
+    SaveButton->setGeometry(216, 15, 161, 22);
+    NewModel = MakeLabel(NewSN, "NewModel", 16, 46);
+    NewLine = MakeLabel(NewSN, "NewLine", 16, 73);
+    NewData = MakeLabel(NewSN, "NewData", 216, 46);
+    NewNumber = MakeLabel(NewSN, "NewNumber", 216, 73);
 }
 
 void TWindowEditSN::FormCreate()
 {
-    SaveButton->setEnabled(false);
+    SaveButton->setEnabled(false);  // a connection enables it
     LoadLanguage();
 }
 
@@ -29,6 +76,24 @@ void TWindowEditSN::LoadLanguage()
 {
     LoadWindowLanguage("settings/SNViewConfig.cfg",
                        {{"WindowEditSN", [this](const QString& caption) { setWindowTitle(caption); }},
-                        {"SaveButton", [this](const QString& caption) { SaveButton->setText(caption); }}},
+                        {"CurrentSN", [this](const QString& caption) { CurrentSN->setTitle(caption); }},
+                        {"NewSN", [this](const QString& caption) { NewSN->setTitle(caption); }},
+                        {"SaveButton", [this](const QString& caption) { SaveButton->setText(caption); }},
+                        {"CurMode", [this](const QString& caption) { SetCaption(CurMode, caption); }},
+                        {"CurLine", [this](const QString& caption) { SetCaption(CurLine, caption); }},
+                        {"NewModel", [this](const QString& caption) { SetCaption(NewModel, caption); }},
+                        {"NewLine", [this](const QString& caption) { SetCaption(NewLine, caption); }},
+                        {"CurData", [this](const QString& caption) { SetCaption(CurData, caption); }},
+                        {"CurNumber", [this](const QString& caption) { SetCaption(CurNumber, caption); }},
+                        {"NewData", [this](const QString& caption) { SetCaption(NewData, caption); }},
+                        {"NewNumber", [this](const QString& caption) { SetCaption(NewNumber, caption); }}},
                        MainWindow);
+}
+
+void TWindowEditSN::FormShow()
+{
+    if (!m_placed) {
+        m_placed = true;
+        CenterOver(MainWindow);
+    }
 }

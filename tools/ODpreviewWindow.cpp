@@ -1,3 +1,39 @@
 #include "tools/ODpreviewWindow.h"
 
-TWindowODpreview::TWindowODpreview(QWidget* owner) : TForm("WindowODpreview", "TWindowODpreview", owner) {}
+#include <QHeaderView>
+#include <QTableWidget>
+
+#include "app/MainWindow.h"
+#include "app/Windows.h"
+
+TWindowODpreview::TWindowODpreview(QWidget* owner) : TForm("WindowODpreview", "TWindowODpreview", owner)
+{
+    setWindowTitle("EDS-file preview");
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(635, 300);
+
+    ODpreviewGrid = new QTableWidget(1, 8, this);
+    ODpreviewGrid->setObjectName("ODpreviewGrid");
+    ODpreviewGrid->setGeometry(0, 0, 635, 300);
+    ODpreviewGrid->setFont(DesignFont(11, true));
+    ODpreviewGrid->verticalHeader()->hide();
+    ODpreviewGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ODpreviewGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    const int widths[] = {64, 55, 76, 52, 64, 64, 64, 139};
+    for (int column = 0; column < 8; ++column)
+        ODpreviewGrid->setColumnWidth(column, widths[column]);
+}
+
+void TWindowODpreview::FormCreate()
+{
+    ODpreviewGrid->setHorizontalHeaderLabels({"Index", "Sub", "Type", "Size", "Default", "Min", "Max", "Flags"});
+}
+
+void TWindowODpreview::FormShow()
+{
+    if (!m_placed) {
+        m_placed = true;
+        CenterOver(MainWindow);
+    }
+}
