@@ -84,7 +84,10 @@ void GetVal::Execute()
         return;
     }
     while (!m_stop) {
+        const auto start = std::chrono::steady_clock::now();
         Pass(*record);
+        m_lastPassMicroseconds =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
         ++m_passCount;
         Sleep(RefreshPeriod.load());
     }
@@ -109,7 +112,7 @@ void GetVal::Pass(TCOObject& record)
                 PageRefreshed[target->PageCode - 1] = true;
         }
     }
-    PollBusy = false;
+    LowerPollBusy();
 }
 
 void GetVal::ReadGrid(PollTarget& target, int skipRow, int radix, TCOObject& record, const std::atomic<bool>& stop)

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -31,6 +32,8 @@ public:
     void Stop();
 
     int PassCount() const { return m_passCount; }
+    // How long the last pass held PollBusy, in microseconds.
+    int64_t LastPassMicroseconds() const { return m_lastPassMicroseconds; }
 
     // Reads the live rows of one page into its Value column; stops at the
     // first row at which PollingEnabled is clear or `stop` set. A row whose
@@ -46,6 +49,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_passCount{0};
+    std::atomic<int64_t> m_lastPassMicroseconds{0};
     std::mutex m_lock;
     std::condition_variable m_wake;
 };

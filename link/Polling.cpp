@@ -1,12 +1,18 @@
 #include "link/Polling.h"
 
 #include <chrono>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 std::atomic<bool> PollingEnabled{false};
 std::atomic<bool> PollBusy{false};
 std::atomic<int> RefreshPeriod{1000};
 std::atomic<bool> PageRefreshed[PageCodeCount];
+
+namespace {
+std::mutex s_busyLock;
+std::condition_variable s_busyLowered;
+}  // namespace
 
 static void ClearPageRefreshed()
 {
@@ -17,8 +23,13 @@ static void ClearPageRefreshed()
 void SuspendPolling()
 {
     PollingEnabled = false;
-    while (PollBusy)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    {
+        // Looks at PollBusy every 10 ms at the latest; the end of a pass
+        // wakes it sooner.
+        std::unique_lock lock(s_busyLock);
+        while (PollBusy)
+            s_busyLowered.wait_for(lock, std::chrono::milliseconds(10));
+    }
     ClearPageRefreshed();
 }
 
@@ -26,4 +37,13 @@ void ResumePolling()
 {
     ClearPageRefreshed();
     PollingEnabled = true;
+}
+
+void LowerPollBusy()
+{
+    {
+        std::lock_guard lock(s_busyLock);
+        PollBusy = false;
+    }
+    s_busyLowered.notify_all();
 }

@@ -18,3 +18,7 @@ extern std::atomic<bool> PageRefreshed[PageCodeCount]; // element PageCode - 1
 
 void SuspendPolling();
 void ResumePolling();
+
+// The polling thread's end of a pass: lowers PollBusy and wakes a waiting
+// SuspendPolling at once rather than at its next 10 ms look.
+void LowerPollBusy();

@@ -6,14 +6,21 @@
 
 namespace {
 std::mutex s_lock;
-WorkerFatalHandler s_handler;
+
+// A function-local object, so a handler installed during static
+// initialisation is never overwritten by this file's own initialisation.
+WorkerFatalHandler& Handler()
+{
+    static WorkerFatalHandler handler;
+    return handler;
+}
 }  // namespace
 
 WorkerFatalHandler SetWorkerFatalHandler(WorkerFatalHandler handler)
 {
     std::lock_guard lock(s_lock);
-    WorkerFatalHandler previous = std::move(s_handler);
-    s_handler = std::move(handler);
+    WorkerFatalHandler previous = std::move(Handler());
+    Handler() = std::move(handler);
     return previous;
 }
 
@@ -22,7 +29,7 @@ void RaiseWorkerFatal(const WorkerFatalError& error)
     WorkerFatalHandler handler;
     {
         std::lock_guard lock(s_lock);
-        handler = s_handler;
+        handler = Handler();
     }
     if (handler) {
         handler(error);
