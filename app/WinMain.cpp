@@ -1,6 +1,7 @@
 #include "app/WinMain.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -139,6 +140,10 @@ int WinMain(int argc, char** argv)
     try {
         CreateAllWindows();
         if (MainWindow && !ApplicationEndRequested()) {
+            // Without a window manager a maximized state alone does not
+            // resize the window: give it the screen's area as well.
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                MainWindow->setGeometry(screen->availableGeometry());
             MainWindow->show();
             QApplication::exec();
         }
