@@ -32,8 +32,12 @@ QPlainTextEdit* MakeMemo(QFrame* panel, const char* name)
     memo->setGeometry(16, 8, 217, 73);
     memo->setReadOnly(true);
     memo->setEnabled(false);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette palette = memo->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Button));
+    // Disabled only so it takes no focus; the explanation must stay legible.
+    palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
     memo->setPalette(palette);
     return memo;
 }

@@ -172,15 +172,14 @@ TEST_F(Calculator, SuccessFlashesGreenForHalfASecond)
 
 TEST_F(Calculator, QuickClicksDoNotRestartTheFlash)
 {
-    QElapsedTimer clock;
-    clock.start();
     Enter("12", "18");
     QTest::qWait(200);  // a second click while the first flash runs
     QTest::mouseClick(window->Calc, Qt::LeftButton);
-    ASSERT_TRUE(BackToButtonFace());
-    // Back 500 ms after the first click, not 500 ms after the second; the
-    // upper bound leaves room for a busy machine.
-    EXPECT_LT(clock.elapsed(), 200 + 500 + 250);
+    ASSERT_TRUE(window->Timer->isActive());
+    // Still the first run's time (at most 300 ms left, plus the coarse
+    // timer's slack): a restart would have put it back to 500 ms.
+    EXPECT_LE(window->Timer->remainingTime(), 420);
+    EXPECT_TRUE(BackToButtonFace());
 }
 
 TEST_F(Calculator, RedFlashStartsWhenTheBoxIsClosed)

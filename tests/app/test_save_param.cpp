@@ -47,13 +47,16 @@ private:
     bool m_open = false;
 };
 
-// The write exchanges in the drive's transcript.
-std::vector<SimExchange> Writes(DriveSim& sim)
+// The write exchanges to object `index` in the drive's transcript.
+std::vector<SimExchange> Writes(DriveSim& sim, uint16_t index)
 {
     std::vector<SimExchange> writes;
-    for (const SimExchange& exchange : sim.Transcript())
-        if (exchange.Command == CmdWriteObject)
+    for (const SimExchange& exchange : sim.Transcript()) {
+        const std::vector<uint8_t> received = exchange.Received();
+        if (exchange.Command == CmdWriteObject && received.size() >= 3 && received[1] == (index & 0xFF) &&
+            received[2] == (index >> 8))
             writes.push_back(exchange);
+    }
     return writes;
 }
 
@@ -131,8 +134,10 @@ TEST_F(SaveParam, NotConnectedSendsNothingAndLeavesPollingAlone)
     ASSERT_TRUE(drive.Started());
     // The port is open but the connection flag is down: the flag decides.
     LinkToDrive link;
+    ASSERT_TRUE(Connected);
     Connected = false;
-    drive.Sim().ClearTranscript();
+    ASSERT_TRUE(drive.Sim().WaitForFinished(drive.Sim().Transcript().size(), 5000));
+    const size_t exchangesBefore = drive.Sim().Transcript().size();
     for (const Command& command : Commands) {
         SCOPED_TRACE(command.name);
         boxes.Clear();
@@ -146,7 +151,9 @@ TEST_F(SaveParam, NotConnectedSendsNothingAndLeavesPollingAlone)
         EXPECT_TRUE(PollingEnabled);
     }
     ProcessEventsFor(100);
-    EXPECT_TRUE(drive.Sim().Transcript().empty());
+    EXPECT_EQ(drive.Sim().Transcript().size(), exchangesBefore);
+    EXPECT_TRUE(Writes(drive.Sim(), 0x1010).empty());
+    EXPECT_TRUE(Writes(drive.Sim(), 0x1011).empty());
 }
 
 TEST_F(SaveParam, WritesTheFourSignatureBytesAndReportsSuccess)
@@ -157,7 +164,6 @@ TEST_F(SaveParam, WritesTheFourSignatureBytesAndReportsSuccess)
     ASSERT_TRUE(Connected);
     for (const Command& command : Commands) {
         SCOPED_TRACE(command.name);
-        drive.Sim().ClearTranscript();
         boxes.Clear();
         QTest::mouseClick(window.get()->*command.button, Qt::LeftButton);
 
@@ -168,7 +174,8 @@ TEST_F(SaveParam, WritesTheFourSignatureBytesAndReportsSuccess)
         EXPECT_EQ(boxes.Boxes[0].Owner, window.get());
 
         EXPECT_EQ(drive.Sim().Value(command.index, 1), *command.signature);
-        const std::vector<SimExchange> writes = Writes(drive.Sim());
+        ASSERT_TRUE(WaitUntil([&] { return !Writes(drive.Sim(), command.index).empty(); }));
+        const std::vector<SimExchange> writes = Writes(drive.Sim(), command.index);
         ASSERT_EQ(writes.size(), 1u);
         // Command, address (index little-endian, subindex 1), go-on, the value.
         std::vector<uint8_t> expected{CmdWriteObject, uint8_t(command.index & 0xFF), uint8_t(command.index >> 8), 1, Ack};
