@@ -1,5 +1,6 @@
 #include "pages/EditValWindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -188,8 +189,13 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     setWindowTitle(caption);
     SetFieldText(valueText);
     UpDateTimer->start();
+    // Still the active window (it was hidden while nothing else took the
+    // focus): no activation will come, so run its work here.
+    const bool alreadyActive = QApplication::activeWindow() == this;
     ShowForm();
     Cancel->setFocus();
+    if (alreadyActive)
+        FormActivate();
 }
 
 void TWindowEditVal::FormActivate()

@@ -102,6 +102,10 @@ ParameterPage::~ParameterPage()
 {
     PollTargets[m_descriptor.PageOrder - 1] = nullptr;
     m_target.ValuesWritten = nullptr;
+    // The view and the model use the row store, a member that is gone by
+    // the time the base class deletes the children.
+    delete m_grid;
+    delete m_model;
 }
 
 void ParameterPage::BuildPopupMenu()

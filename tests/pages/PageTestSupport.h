@@ -5,11 +5,13 @@
 #include <QAction>
 #include <QTableView>
 #include <QTest>
+#include <cstdio>
 #include <string>
 
 #include "app/Globals.h"
 #include "app/WinMain.h"
 #include "app/Windows.h"
+#include "link/ConnectionWindow.h"
 #include "link/LinkState.h"
 #include "link/Polling.h"
 #include "pages/PageModel.h"
@@ -51,6 +53,8 @@ public:
         ConnectedDevice.PortName[0] = 0;
         const std::u16string port = u"vsim0";
         port.copy(ConnectedDevice.PortName, port.size());
+        // As the device list names it, so the device monitor keeps the connection.
+        std::snprintf(ConnectedDevice.DeviceName, sizeof ConnectedDevice.DeviceName, "%s", "BD4-24 Servo Drive");
         m_connected = true;
     }
     ~DriveConnection() { Close(); }
@@ -79,7 +83,11 @@ public:
         LanguagePack.clear();
         Connected = false;
         RefreshPeriod = 1000;
+        DeviceChanged = true;  // the first scan of a starting program
         CreateAllWindows();
+        // The device monitor's first scan, which drops a connection it does
+        // not list, is in before a test connects.
+        WaitUntil([] { return WindowDevList && WindowDevList->AppliedScanCount() >= 1; }, 10000);
     }
     ~ProgramFixture()
     {
@@ -104,6 +112,7 @@ inline std::string Cell(ParameterPage* page, int column, int row) { return page-
 
 inline QPoint RowCentre(ParameterPage* page, int row)
 {
+    page->Grid()->scrollTo(page->Model()->index(row - 1, ColName));
     return page->Grid()->visualRect(page->Model()->index(row - 1, ColName)).center();
 }
 
@@ -113,7 +122,10 @@ inline void ClickRow(ParameterPage* page, int row)
     QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(page, row));
 }
 
+// As a window manager does, the click activates the page first.
 inline void DoubleClickRow(ParameterPage* page, int row)
 {
+    page->activateWindow();
+    QTest::qWaitForWindowActive(page);
     QTest::mouseDClick(page->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(page, row));
 }

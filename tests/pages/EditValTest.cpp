@@ -1,0 +1,418 @@
+// The value editor and the dialog-edit path against the simulated drive and
+// the real polling thread: opening at the cursor, mirroring, typing, radix
+// and bits, Write with the bytes that reach the drive, the messages, and
+// the editor closing with its page or the connection.
+#include <QCheckBox>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/MainWindow.h"
+#include "link/LinkProtocol.h"
+#include "od/CODictionary.h"
+#include "pages/EditValWindow.h"
+#include "pages/PageTestSupport.h"
+#include "platform/Desktop.h"
+#include "sim/DriveSim.h"
+
+namespace {
+
+int RowOf(ParameterPage* page, const std::string& index, const std::string& sub = "00")
+{
+    for (int row = 1; row < page->Rows().RowCount(); ++row)
+        if (Cell(page, ColIndex, row) == index && Cell(page, ColSub, row) == sub)
+            return row;
+    return -1;
+}
+
+int WriteCount(DriveSim& sim)
+{
+    int writes = 0;
+    for (const SimExchange& exchange : sim.Transcript())
+        writes += exchange.Command == LinkProtocol::CmdWriteObject;
+    return writes;
+}
+
+QColor Background(QLabel* label) { return label->palette().color(QPalette::Window); }
+
+class EditVal : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(drive.Started());
+        program = std::make_unique<ProgramFixture>();
+        editor = WindowEditVal;
+        page = Page("WindowCfgDriver");
+        page->ms100Click();  // short passes keep the waits short
+        ASSERT_TRUE(WaitUntil([this] {
+            connection = std::make_unique<DriveConnection>();
+            return connection->Connected();
+        }, 10000));
+        ASSERT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }))
+            << static_cast<int>(page->State()) << " " << boxes.Texts().join("|").toStdString() << " " << Connected;
+        page->ShowForm();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+        ASSERT_TRUE(WaitUntil([this] { return Cell(page, ColValue, RowOf(page, "2000")) == "12000"; }));
+    }
+    void TearDown() override
+    {
+        SetDesktopHooks({});
+        connection.reset();
+        program.reset();
+    }
+
+    // A real double click on the row, with the cursor at (500, 300).
+    void OpenEditorOn(const std::string& index, const std::string& sub = "00")
+    {
+        const int row = RowOf(page, index, sub);
+        ASSERT_GT(row, 0) << index;
+        QCursor::setPos(500, 300);
+        DoubleClickRow(page, row);
+        ASSERT_TRUE(WaitUntil([this] { return editor->isVisible() && editor->DisabledPageCode != 0; }));
+    }
+
+    // A real click into the value field, then the keys typed over its text.
+    void TypeValue(const QString& keys)
+    {
+        QTest::mouseClick(editor->EditValue, Qt::LeftButton);
+        editor->EditValue->selectAll();
+        QTest::keyClick(editor->EditValue, Qt::Key_Delete);
+        QTest::keyClicks(editor->EditValue, keys);
+    }
+
+    TempAppDir dir;
+    MessageRecorder boxes;
+    KillRecorder kills;
+    SimulatedDrive drive;
+    std::unique_ptr<ProgramFixture> program;
+    std::unique_ptr<DriveConnection> connection;
+    TWindowEditVal* editor = nullptr;
+    ParameterPage* page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EditVal, ValuesShowInBothRadicesAndAnEnteredValueReachesTheDriveAndThePage)
+{
+    const int row = RowOf(page, "2000");
+    Item(page, "HEX")->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "2ee0"; }));
+    Item(page, "DEC")->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "12000"; }));
+    EXPECT_EQ(page->Model()->data(page->Model()->index(row - 1, ColValue)).toString(), "12000");
+
+    OpenEditorOn("2000");
+    EXPECT_EQ(editor->pos(), QPoint(500, 315));
+    EXPECT_EQ(editor->windowTitle(), "Index: 2000 SubIndex: 00 @ Peak current");
+    EXPECT_EQ(editor->EditValue->text(), "12000");
+    EXPECT_EQ(editor->ObjectEditInfo.PageCode, 4u);
+    EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2000u);
+    EXPECT_EQ(editor->ObjectEditInfo.ValueClass, TValueClass::Unsigned);
+    EXPECT_EQ(editor->ObjectEditInfo.BitWidth, 16);
+    EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12000);
+    EXPECT_TRUE(editor->RadioDEC->isChecked());
+    EXPECT_FALSE(page->Grid()->isEnabled());
+    EXPECT_EQ(editor->DisabledPageCode, 4);
+    EXPECT_EQ(Background(editor->Bits[5]), QColor(0, 255, 0));  // 12000 = 0x2EE0: bit 5 set
+    EXPECT_EQ(Background(editor->Bits[0]), QColor(0, 128, 0));
+    EXPECT_EQ(Background(editor->Bits[16]), QColor(128, 128, 128));
+    EXPECT_FALSE(editor->Bits[16]->isEnabled());
+    // Its help text, in the language in use.
+    EXPECT_EQ(editor->height(), 264);
+    EXPECT_TRUE(editor->Help->toPlainText().startsWith("Peak current of the power stage"));
+
+    TypeValue("15000");
+    QTest::keyClick(editor->EditValue, Qt::Key_Return);
+    EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0x98, 0x3A}));
+    EXPECT_TRUE(editor->isVisible());  // Hide unchecked: the editor waits for the page's next read
+    EXPECT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "15000"; }));
+    EXPECT_TRUE(WaitUntil([&] { return !editor->WriteIssued && !editor->Editing; }));
+    EXPECT_TRUE(editor->UpDateTimer->isActive());
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+
+    QTest::mouseClick(editor->Cancel, Qt::LeftButton);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(page->Grid()->isEnabled());
+    EXPECT_EQ(editor->DisabledPageCode, 0);
+}
+
+TEST_F(EditVal, MirroringFollowsTheDriveUntilTheUserTypesAndResumesAfterTheWrite)
+{
+    OpenEditorOn("2001");
+    const int row = RowOf(page, "2001");
+    drive.Sim().SetValue(0x2001, 0, {0x10, 0x27});  // 10000
+    EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "10000"; }));
+
+    TypeValue("4");
+    EXPECT_FALSE(editor->UpDateTimer->isActive());
+    EXPECT_TRUE(editor->Editing);
+    drive.Sim().SetValue(0x2001, 0, {0x20, 0x4E});  // 20000
+    ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "20000"; }));
+    ProcessEventsFor(300);
+    EXPECT_EQ(editor->EditValue->text(), "4");
+
+    QTest::keyClick(editor->EditValue, Qt::Key_Enter);
+    EXPECT_EQ(drive.Sim().Value(0x2001, 0), (std::vector<uint8_t>{4, 0}));
+    EXPECT_TRUE(WaitUntil([&] { return editor->UpDateTimer->isActive(); }));
+    drive.Sim().SetValue(0x2001, 0, {0x30, 0x75});  // 30000
+    EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "30000"; }));
+}
+
+TEST_F(EditVal, TypingIsFilteredAndCutAndTheRadixAndBitsFollow)
+{
+    // 605A: INTEGER16, writable.
+    OpenEditorOn("605A");
+    ASSERT_EQ(editor->ObjectEditInfo.ValueClass, TValueClass::Signed);
+    TypeValue("--12a345678");
+    EXPECT_EQ(editor->EditValue->text(), "-12345");
+    EXPECT_EQ(editor->ObjectEditInfo.NumericValue, -12345);
+    QTest::mouseClick(editor->RadioHEX, Qt::LeftButton);
+    EXPECT_EQ(editor->EditValue->text().toUpper(), "CFC7");
+    QTest::mouseClick(editor->RadioDEC, Qt::LeftButton);
+    EXPECT_EQ(editor->EditValue->text(), "-12345");
+    // Bit 15 off: the value turns positive.
+    QTest::mouseClick(editor->Bits[15], Qt::LeftButton);
+    EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 0x4FC7);
+    EXPECT_EQ(editor->EditValue->text(), "20423");
+    EXPECT_EQ(Background(editor->Bits[15]), QColor(0, 128, 0));
+
+    // Hexadecimal typing sets the bits as typed; DEC shows the signed value.
+    QTest::mouseClick(editor->RadioHEX, Qt::LeftButton);
+    TypeValue("fffeg9");
+    EXPECT_EQ(editor->EditValue->text(), "FFFE");
+    EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 65534);
+    QTest::mouseClick(editor->RadioDEC, Qt::LeftButton);
+    EXPECT_EQ(editor->EditValue->text(), "-2");
+    QTest::keyClick(editor->EditValue, Qt::Key_Return);
+    EXPECT_EQ(drive.Sim().Value(0x605A, 0), (std::vector<uint8_t>{0xFE, 0xFF}));
+
+    // The smallest value of the width can be typed in full; one beyond is refused.
+    TypeValue("-32768");
+    EXPECT_EQ(editor->EditValue->text(), "-32768");
+    TypeValue("-32769");
+    const int writes = WriteCount(drive.Sim());
+    QTest::keyClick(editor->EditValue, Qt::Key_Return);
+    EXPECT_EQ(WriteCount(drive.Sim()), writes);
+    ASSERT_FALSE(boxes.Boxes.empty());
+    EXPECT_EQ(boxes.Boxes.back().Text, "Value out of range.");
+    EXPECT_EQ(boxes.Boxes.back().Caption, "Error");
+    EXPECT_EQ(boxes.Boxes.back().Owner, MainWindow);
+    EXPECT_TRUE(PollingEnabled);
+    EXPECT_EQ(drive.Sim().Value(0x605A, 0), (std::vector<uint8_t>{0xFE, 0xFF}));
+}
+
+TEST_F(EditVal, ASwitchOfThePageRadixNeverReinterpretsTheCell)
+{
+    const int row = RowOf(page, "2000");
+    page->HEXClick();  // the cell may still hold the decimal text of the last read
+    OpenEditorOn("2000");
+    EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12000);
+    EXPECT_EQ(editor->EditValue->text(), "2ee0");
+    EXPECT_TRUE(editor->RadioHEX->isChecked());
+    QTest::keyClick(editor->Write, Qt::Key_Return);  // Enter on the Write button writes too
+    EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xE0, 0x2E}));
+    EXPECT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "2ee0"; }));
+}
+
+TEST_F(EditVal, ReadOnlyAndTextualEntriesAreShownButNotEditable)
+{
+    page->AddObjectRow("6041", "00", {"ParameterName=Statusword", "AccessType=ro", "DataType=0x0006 (UNSIGNED16)"});
+    page->AddObjectRow("1008", "00", {"ParameterName=Device name", "AccessType=const", "DataType=0x0009 (VISEBLE STRING)"});
+    ASSERT_TRUE(WaitUntil([&] { return !Cell(page, ColValue, RowOf(page, "1008")).empty(); }));
+
+    OpenEditorOn("6041");
+    EXPECT_FALSE(editor->EditValue->isEnabled());
+    EXPECT_FALSE(editor->Write->isEnabled());
+    for (int bit = 0; bit < 16; ++bit) {
+        EXPECT_FALSE(editor->Bits[bit]->isEnabled());
+        const bool set = (editor->ObjectEditInfo.NumericValue >> bit) & 1;
+        EXPECT_EQ(Background(editor->Bits[bit]), set ? QColor(255, 0, 0) : QColor(128, 0, 0));
+    }
+    QTest::mouseClick(editor->Cancel, Qt::LeftButton);
+
+    OpenEditorOn("1008");
+    EXPECT_EQ(editor->ObjectEditInfo.ValueClass, TValueClass::Textual);
+    EXPECT_EQ(editor->EditValue->text(), "BD4-24");
+    EXPECT_FALSE(editor->RadioHEX->isEnabled());
+    EXPECT_FALSE(editor->RadioDEC->isEnabled());
+    for (QLabel* label : editor->Bits) {
+        EXPECT_EQ(Background(label), QColor(128, 128, 128));
+        EXPECT_FALSE(label->isEnabled());
+    }
+}
+
+TEST_F(EditVal, WriteValueEncodesEveryTypeNameIntoTheDrive)
+{
+    struct Case {
+        const char* Type;
+        uint8_t Code;
+        uint16_t Class;
+        const char* Text;
+        int Radix;
+        std::vector<uint8_t> Bytes;
+    } cases[] = {
+        {"BOOLEAN", 0x01, Attr::U8, "1", 10, {1}},
+        {"INTEGER8", 0x02, Attr::I8, "-1", 10, {0xFF}},
+        {"UNSIGNED8", 0x05, Attr::U8, "ff", 16, {0xFF}},
+        {"INTEGER16", 0x03, Attr::I16, "-1", 10, {0xFF, 0xFF}},
+        {"UNSIGNED16", 0x06, Attr::U16, "4660", 10, {0x34, 0x12}},
+        {"INTEGER24", 0x10, Attr::I32, "-2", 10, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {"INTEGER32", 0x04, Attr::I32, "12345678", 16, {0x78, 0x56, 0x34, 0x12}},
+        {"UNSIGNED24", 0x16, Attr::U32, "16777215", 10, {0xFF, 0xFF, 0xFF, 0}},
+        {"UNSIGNED32", 0x07, Attr::U32, "4294967295", 10, {0xFF, 0xFF, 0xFF, 0xFF}},
+        {"REAL32", 0x08, Attr::F32, "2.5", 10, {0, 0, 0x20, 0x40}},
+        {"REAL64", 0x11, Attr::F64, "2.5", 10, {0, 0, 0, 0, 0, 0, 0x04, 0x40}},
+        {"INTEGER40", 0x12, Attr::I64, "-1", 10, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"INTEGER48", 0x13, Attr::I64, "7fffffffffff", 16, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0}},
+        {"INTEGER56", 0x14, Attr::I64, "-256", 10, {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+        {"INTEGER64", 0x15, Attr::I64, "1", 10, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"UNSIGNED40", 0x18, Attr::U64, "1099511627775", 10, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}},
+        {"UNSIGNED48", 0x19, Attr::U64, "2", 10, {2, 0, 0, 0, 0, 0, 0, 0}},
+        {"UNSIGNED56", 0x1A, Attr::U64, "3", 16, {3, 0, 0, 0, 0, 0, 0, 0}},
+        {"UNSIGNED64", 0x1B, Attr::U64, "18446744073709551615", 10, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    uint16_t index = 0x3000;
+    for (const Case& c : cases) {
+        SimObject object;
+        object.Attributes = Attr::ReadWrite | c.Class;
+        object.Value.assign(c.Bytes.size(), 0);
+        object.DataSize = static_cast<uint32_t>(c.Bytes.size());
+        drive.Sim().SetObject(index, 0, object);
+        const std::string indexText = UpperHex(index, 4);
+        page->AddObjectRow(indexText, "00", {"AccessType=rw", "DataType=0x" + UpperHex(c.Code, 4) + " (" + c.Type + ")"});
+        ASSERT_EQ(Cell(page, ColType, RowOf(page, indexText)), c.Type);
+
+        TObjectEditInfo& info = editor->ObjectEditInfo;
+        info.PageCode = 4;
+        info.Index = index;
+        info.SubIndex = 0;
+        info.ViewRadix = static_cast<uint8_t>(c.Radix);
+        info.ValueText = c.Text;
+        page->WriteValue();
+        EXPECT_EQ(drive.Sim().Value(index, 0), c.Bytes) << c.Type;
+        EXPECT_TRUE(PollingEnabled);
+        ++index;
+    }
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+}
+
+TEST_F(EditVal, WriteValueReportsEveryFailure)
+{
+    page->AddObjectRow("1008", "00", {"AccessType=const", "DataType=0x0009 (VISEBLE STRING)"});
+    page->AddObjectRow("7777", "00", {"AccessType=rw", "DataType=0x0006 (UNSIGNED16)"});  // the drive lacks it
+    ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, RowOf(page, "7777")) == "#ERROR"; }));
+    drive.Sim().SetWrongSize(0x2001, 0, 4);
+
+    struct Case {
+        uint32_t Index;
+        const char* Text;
+        QString Message;
+        QString Caption;
+        bool OwnerIsPage;
+    } cases[] = {
+        {0x6999, "1", "Access denied.", "Warning", true},
+        {0x7777, "1", "Access denied.", "Warning", true},
+        {0x1008, "abc", "Edit value metod don't support this data type.", "Error", false},
+        {0x2000, "70000", "Value out of range.", "Error", false},
+        {0x2000, "", "Value is not a number.", "Error", false},
+        {0x2001, "5", "Edit value metod fail.", "Error", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Message.toStdString());
+        boxes.Clear();
+        drive.Sim().ClearTranscript();
+        TObjectEditInfo& info = editor->ObjectEditInfo;
+        info.PageCode = 4;
+        info.Index = c.Index;
+        info.SubIndex = 0;
+        info.ViewRadix = 10;
+        info.ValueText = c.Text;
+        page->WriteValue();
+        ASSERT_EQ(boxes.Boxes.size(), 1u);
+        EXPECT_EQ(boxes.Boxes[0].Text, c.Message);
+        EXPECT_EQ(boxes.Boxes[0].Caption, c.Caption);
+        EXPECT_EQ(boxes.Boxes[0].Icon, MessageIcon::Error);
+        EXPECT_EQ(boxes.Boxes[0].Owner, c.OwnerIsPage ? static_cast<QWidget*>(page) : MainWindow);
+        EXPECT_TRUE(PollingEnabled);
+        if (c.Message != "Edit value metod fail.") {
+            EXPECT_EQ(WriteCount(drive.Sim()), 0);
+        }
+    }
+    EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xE0, 0x2E}));
+}
+
+TEST_F(EditVal, TheEditorHoldsOneGridAndClosesWithItsPageOrTheConnection)
+{
+    std::vector<std::string> calls;
+    SetDesktopHooks({{}, [&] { calls.push_back("beep"); },
+                     [&](QWidget* window, int count, int interval) {
+                         calls.push_back(window == editor && count == 5 && interval == 100 ? "flash" : "wrong flash");
+                     }});
+    OpenEditorOn("2000");
+    // A click on the page whose grid the editor holds beeps and flashes the editor.
+    QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(page, 2));
+    EXPECT_EQ(calls, (std::vector<std::string>{"beep", "flash"}));
+
+    // Opened from another page, the editor gives the first page its grid back.
+    ParameterPage* other = Page("WindowPropertyDriver");
+    ASSERT_TRUE(WaitUntil([other] { return other->State() == PageState::Loaded; }));
+    other->ShowForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+    ASSERT_TRUE(WaitUntil([other] { return !Cell(other, ColValue, 1).empty(); }));
+    QTest::mouseClick(other->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(other, 1));
+    DoubleClickRow(other, 1);
+    ASSERT_TRUE(WaitUntil([&] { return editor->DisabledPageCode == 5; }));
+    EXPECT_TRUE(page->Grid()->isEnabled());
+    EXPECT_FALSE(other->Grid()->isEnabled());
+    calls.clear();
+    QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(page, 2));
+    EXPECT_TRUE(calls.empty());
+
+    // Its page closes: the editor hides and the grid comes back.
+    other->close();
+    EXPECT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
+    EXPECT_TRUE(other->Grid()->isEnabled());
+
+    // The drive goes: the editor hides.
+    OpenEditorOn("2000");
+    connection->Close();
+    EXPECT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
+    EXPECT_FALSE(editor->UpDateTimer->isActive());
+    EXPECT_TRUE(WaitUntil([&] { return page->State() == PageState::Idle; }));
+}
+
+TEST_F(EditVal, HideAfterWritingClosesTheEditor)
+{
+    OpenEditorOn("2003");  // PWM frequency, UNSIGNED8
+    editor->Hide->setChecked(true);
+    TypeValue("1ff");
+    EXPECT_EQ(editor->EditValue->text(), "1");  // digits only in decimal
+    TypeValue("20");
+    QTest::mouseClick(editor->Write, Qt::LeftButton);
+    EXPECT_EQ(drive.Sim().Value(0x2003, 0), (std::vector<uint8_t>{20}));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(page->Grid()->isEnabled());
+    editor->Hide->setChecked(false);
+}
+
+TEST_F(EditVal, AMissingHelpFileIsReportedOnceForTheRun)
+{
+    dir.Remove("dictionary/1A2B00C4/Hint.hlp");
+    OpenEditorOn("2000");
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, QString::fromStdString(dir.File("dictionary/1A2B00C4/Hint.hlp")) + " not found.");
+    EXPECT_EQ(boxes.Boxes[0].Caption, "Error");
+    EXPECT_EQ(boxes.Boxes[0].Icon, MessageIcon::Warning);
+    EXPECT_EQ(boxes.Boxes[0].Owner, MainWindow);
+    EXPECT_EQ(editor->height(), 132);
+    QTest::mouseClick(editor->Cancel, Qt::LeftButton);
+    OpenEditorOn("2001");
+    editor->LoadHint();
+    EXPECT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_TRUE(editor->Help->toPlainText().isEmpty());
+}
