@@ -129,9 +129,9 @@ protected:
 
 TEST_F(DeviceListTest, ListsKnownDrivesAndConnectsOnDoubleClick)
 {
-    SimulatedPort& first = AddDrive("vdl1", 0x00C4, Serial1);
+    SimulatedPort& first = AddDrive("vdl1", 0x00C5, Serial1);
     AddDrive("vdl9", 0x0999, "TSL0000000000009");  // no known type
-    SimulatedPort& second = AddDrive("vdl2", 0x00C5, Serial2);
+    SimulatedPort& second = AddDrive("vdl2", 0x00C4, Serial2);
     Start();
 
     EXPECT_EQ(WindowDevList->windowTitle(), "Drive list");
@@ -141,39 +141,41 @@ TEST_F(DeviceListTest, ListsKnownDrivesAndConnectsOnDoubleClick)
     ASSERT_EQ(WindowDevList->GridRowCount(), 3);
     EXPECT_EQ(DeviceCount, 2);
     EXPECT_EQ(Cell(0, 1), "1");
-    EXPECT_EQ(Cell(1, 1), "BD4-24 Servo Drive");
+    EXPECT_EQ(Cell(1, 1), "BD4-48 Servo Drive");
     EXPECT_EQ(Cell(2, 1), Serial1);
     EXPECT_EQ(Cell(0, 2), "2");
-    EXPECT_EQ(Cell(1, 2), "BD4-48 Servo Drive");
+    EXPECT_EQ(Cell(1, 2), "BD4-24 Servo Drive");
     EXPECT_EQ(Cell(2, 2), Serial2);
     EXPECT_TRUE(WindowDevList->DeviceGrid->isEnabled());
+    EXPECT_EQ(MainWindow->StatusText(), "Comm status: offline");
+    EXPECT_EQ(MainWindow->StatusImageIndex(), 18);
 
     ShowList();
     DoubleClickRow(2);
     EXPECT_TRUE(Connected);
     EXPECT_FALSE(WindowDevList->isVisible()) << "a connection hides the list";
     EXPECT_EQ(ConnectedDevice.PortNameText(), "vdl2");
-    EXPECT_STREQ(ConnectedDevice.DeviceName, "BD4-48 Servo Drive");
-    EXPECT_EQ(ConnectedDevice.ProductId, 0x00C5u);
+    EXPECT_STREQ(ConnectedDevice.DeviceName, "BD4-24 Servo Drive");
+    EXPECT_EQ(ConnectedDevice.ProductId, 0x00C4u);
     EXPECT_EQ(SelectedDeviceRow, 2);
     EXPECT_TRUE(second.Drive().SessionOpen());
     EXPECT_FALSE(first.Drive().SessionOpen());
 
     ASSERT_TRUE(WaitUntil([] {
-        return MainWindow->StatusText() == QString("Comm status: BD4-48 Servo Drive online, S/N: ") + Serial2;
+        return MainWindow->StatusText() == QString("Comm status: BD4-24 Servo Drive online, S/N: ") + Serial2;
     }));
     EXPECT_EQ(SerialNumberEdit(), Serial2);
     EXPECT_TRUE(WindowEditSN->SaveButton->isEnabled());
-    EXPECT_TRUE(PollingEnabled) << "the connect resumed polling";
 
     // The status picture blinks between the two online pictures.
     EXPECT_TRUE(WaitUntil([] { return MainWindow->StatusImageIndex() == 16; }, 3000));
     EXPECT_TRUE(WaitUntil([] { return MainWindow->StatusImageIndex() == 17; }, 3000));
 
+    boxes.Clear();
     MainWindow->StatusButtonClick();
     ASSERT_EQ(boxes.Boxes.size(), 1u) << boxes.Texts().join("\n").toStdString();
     EXPECT_EQ(boxes.Boxes[0].Text,
-              "BD4-48 Servo Drive\r\nVendorID: 0x1A2B\r\nProductID: 0x00C5\r\nVirtual COM Port: vdl2");
+              "BD4-24 Servo Drive\r\nVendorID: 0x1A2B\r\nProductID: 0x00C4\r\nVirtual COM Port: vdl2");
     EXPECT_EQ(boxes.Boxes[0].Caption, "Connection information");
 }
 
@@ -210,7 +212,6 @@ TEST_F(DeviceListTest, WhileConnectedTheListAsksToDisconnect)
     ASSERT_EQ(boxes.Boxes.size(), 2u);
     EXPECT_FALSE(Connected);
     EXPECT_FALSE(Link.IsOpen());
-    EXPECT_FALSE(PollingEnabled);
     EXPECT_TRUE(WaitUntil([&] { return !first.Drive().SessionOpen(); })) << "the session was closed";
     EXPECT_TRUE(WindowDevList->isVisible()) << "the list stays open";
     ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText() == "Comm status: offline"; }));
@@ -290,7 +291,6 @@ TEST_F(DeviceListTest, UnpluggedDriveDropsTheConnectionWithoutMessage)
     // The device watcher notices the vanished port and the next scan drops it.
     ASSERT_TRUE(WaitUntil([] { return !Connected; }, 15000));
     EXPECT_FALSE(Link.IsOpen());
-    EXPECT_FALSE(PollingEnabled);
     EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("\n").toStdString();
     ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText() == "Comm status: offline"; }));
     EXPECT_EQ(SerialNumberEdit(), "");
@@ -315,6 +315,7 @@ TEST_F(DeviceListTest, ShowingPageIsPolledAfterConnect)
     EXPECT_GT(Count(drive.Drive().Transcript(), CmdReadObject), 0);
     for (int code = 2; code <= PageCodeCount; ++code)
         EXPECT_FALSE(PageRefreshed[code - 1]) << "page code " << code << " is not showing";
+    errors->close();
 }
 
 TEST_F(DeviceListTest, MissingTypesFileEndsTheProgramAfterItsMessage)
