@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QTableView>
 #include <QTest>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
 
@@ -126,6 +127,6 @@ inline void ClickRow(ParameterPage* page, int row)
 inline void DoubleClickRow(ParameterPage* page, int row)
 {
     page->activateWindow();
-    QTest::qWaitForWindowActive(page);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(page));
     QTest::mouseDClick(page->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(page, row));
 }
