@@ -125,6 +125,7 @@ TEST_F(EditVal, ValuesShowInBothRadicesAndAnEnteredValueReachesTheDriveAndThePag
     // Its help text, in the language in use.
     EXPECT_EQ(editor->height(), 264);
     EXPECT_TRUE(editor->Help->toPlainText().startsWith("Peak current of the power stage"));
+    EXPECT_EQ(editor->Hide->text(), "Hide after writing");
 
     TypeValue("15000");
     QTest::keyClick(editor->EditValue, Qt::Key_Return);
@@ -384,6 +385,21 @@ TEST_F(EditVal, TheEditorHoldsOneGridAndClosesWithItsPageOrTheConnection)
     EXPECT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
     EXPECT_FALSE(editor->UpDateTimer->isActive());
     EXPECT_TRUE(WaitUntil([&] { return page->State() == PageState::Idle; }));
+}
+
+TEST_F(EditVal, APressOnAFreeSpotDragsTheEditor)
+{
+    OpenEditorOn("2000");
+    const QPoint start = editor->pos();
+    QTest::mousePress(editor, Qt::LeftButton, {}, QPoint(200, 50));
+    QTest::mouseMove(editor, QPoint(230, 70));
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, QPoint(230, 70));
+    // Synthetic events follow the moved window, so only the direction is sure here.
+    EXPECT_TRUE(WaitUntil([&] { return editor->x() > start.x() && editor->y() > start.y(); }, 2000));
+    const QPoint dropped = editor->pos();
+    QTest::mouseMove(editor, QPoint(10, 10));
+    ProcessEventsFor(100);
+    EXPECT_EQ(editor->pos(), dropped);
 }
 
 TEST_F(EditVal, HideAfterWritingClosesTheEditor)

@@ -1,6 +1,7 @@
 // The parameter page template as the program runs it: the thirty pages of
 // the descriptor table, loading from object lists and the EDS file, adding,
 // deleting, radix and refresh period, and the reaction to connections.
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTimer>
@@ -227,6 +228,7 @@ TEST_F(Pages, RowsAreAddedDeletedAndRenumbered)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
     PageRows& rows = page->Rows();
     ASSERT_EQ(rows.RowCount(), 5);
+    QAbstractItemModelTester tester(page->Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     // A real click selects row 2; Delete moves the rows below up, renumbered.
     ClickRow(page, 2);
