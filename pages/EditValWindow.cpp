@@ -44,7 +44,8 @@ QIcon Glyph(bool check)
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(check ? QColor(0, 128, 0) : QColor(192, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(
+        QPen(check ? QColor(0, 128, 0) : QColor(192, 0, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     if (check) {
         painter.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
     } else {
@@ -54,9 +55,12 @@ QIcon Glyph(bool check)
     return QIcon(pixmap);
 }
 
-std::string ToStd(const QString& text) { return text.toStdString(); }
+std::string ToStd(const QString& text)
+{
+    return text.toStdString();
+}
 
-}  // namespace
+} // namespace
 
 TWindowEditVal::TWindowEditVal(QWidget* owner) : TForm("WindowEditVal", "TWindowEditVal", owner)
 {
@@ -140,11 +144,14 @@ void TWindowEditVal::FormCreate()
 
 void TWindowEditVal::LoadLanguage()
 {
-    LoadWindowLanguage("settings/EditValConfig.cfg", {{"Hide", [this](const QString& caption) { Hide->setText(caption); }}},
-                       MainWindow);
+    LoadWindowLanguage("settings/EditValConfig.cfg",
+                       {{"Hide", [this](const QString& caption) { Hide->setText(caption); }}}, MainWindow);
 }
 
-void TWindowEditVal::SetClientHeight(int height) { setFixedSize(width(), height); }
+void TWindowEditVal::SetClientHeight(int height)
+{
+    setFixedSize(width(), height);
+}
 
 void TWindowEditVal::LoadHint()
 {
@@ -216,7 +223,10 @@ void TWindowEditVal::FormActivate()
     SetSourceGridEnabled(false);
 }
 
-ParameterPage* TWindowEditVal::SourcePage() const { return PageOfCode(static_cast<int>(ObjectEditInfo.PageCode)); }
+ParameterPage* TWindowEditVal::SourcePage() const
+{
+    return PageOfCode(static_cast<int>(ObjectEditInfo.PageCode));
+}
 
 void TWindowEditVal::SetSourceGridEnabled(bool on)
 {
@@ -237,7 +247,10 @@ void TWindowEditVal::CloseEditor()
     SetSourceGridEnabled(true);
 }
 
-void TWindowEditVal::CancelClick() { CloseEditor(); }
+void TWindowEditVal::CancelClick()
+{
+    CloseEditor();
+}
 
 void TWindowEditVal::WriteClick()
 {
@@ -289,7 +302,10 @@ void TWindowEditVal::mouseMoveEvent(QMouseEvent* event)
         move(event->globalPosition().toPoint() - m_dragOffset);
 }
 
-void TWindowEditVal::mouseReleaseEvent(QMouseEvent*) { m_dragging = false; }
+void TWindowEditVal::mouseReleaseEvent(QMouseEvent*)
+{
+    m_dragging = false;
+}
 
 void TWindowEditVal::PauseTimerTimer()
 {
@@ -426,7 +442,8 @@ void TWindowEditVal::RadioDECClick()
         return;
     int64_t value = static_cast<int64_t>(HexToUInt64(ToStd(EditValue->text()).c_str()));
     const int width = info.BitWidth;
-    if (info.ValueClass == TValueClass::Signed && width > 0 && width < 64 && ((static_cast<uint64_t>(value) >> (width - 1)) & 1))
+    if (info.ValueClass == TValueClass::Signed && width > 0 && width < 64 &&
+        ((static_cast<uint64_t>(value) >> (width - 1)) & 1))
         value = static_cast<int64_t>(static_cast<uint64_t>(value) | (~0ULL << width));
     SetFieldText(QString::fromStdString(NumberToText(value, info.ValueClass, 10)));
 }

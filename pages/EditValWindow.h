@@ -43,7 +43,7 @@ public:
     void EditValueClick();
     void RadioHEXClick();
     void RadioDECClick();
-    void BitClick(int bit);  // b0Click .. b31Click
+    void BitClick(int bit); // b0Click .. b31Click
     void ShowBits();
     void FitValueToWidth();
     void ShowValue();
@@ -51,7 +51,7 @@ public:
     QLineEdit* EditValue = nullptr;
     QRadioButton* RadioHEX = nullptr;
     QRadioButton* RadioDEC = nullptr;
-    std::array<QLabel*, 32> Bits{};  // b0 .. b31
+    std::array<QLabel*, 32> Bits{}; // b0 .. b31
     QPushButton* Write = nullptr;
     QPushButton* Cancel = nullptr;
     QCheckBox* Hide = nullptr;

@@ -7,24 +7,30 @@
 namespace {
 
 constexpr std::array<std::pair<long, std::string_view>, 29> DataTypeNames{{
-    {0x01, " (BOOLEAN)"},        {0x02, " (INTEGER8)"},       {0x03, " (INTEGER16)"},
-    {0x04, " (INTEGER32)"},      {0x05, " (UNSIGNED8)"},      {0x06, " (UNSIGNED16)"},
-    {0x07, " (UNSIGNED32)"},     {0x08, " (REAL32)"},         {0x09, " (VISEBLE STRING)"},
-    {0x0A, " (OCTET STRING)"},   {0x0B, " (UNICODE STRING)"}, {0x0C, " (TIME OF DAY)"},
-    {0x0D, " (TIME DIFFERENCE)"}, {0x0F, " (DOMAIN)"},        {0x10, " (INTEGER24)"},
-    {0x11, " (REAL64)"},         {0x12, " (INTEGER40)"},      {0x13, " (INTEGER48)"},
-    {0x14, " (INTEGER56)"},      {0x15, " (INTEGER64)"},      {0x16, " (UNSIGNED24)"},
-    {0x18, " (UNSIGNED40)"},     {0x19, " (UNSIGNED48)"},     {0x1A, " (UNSIGNED56)"},
-    {0x1B, " (UNSIGNED64)"},     {0x20, " (PDO COMM PAR)"},   {0x21, " (PDO MAPPING)"},
-    {0x22, " (SDO PARAMETER)"},  {0x23, " (IDENTITY)"},
+    {0x01, " (BOOLEAN)"},         {0x02, " (INTEGER8)"},     {0x03, " (INTEGER16)"},      {0x04, " (INTEGER32)"},
+    {0x05, " (UNSIGNED8)"},       {0x06, " (UNSIGNED16)"},   {0x07, " (UNSIGNED32)"},     {0x08, " (REAL32)"},
+    {0x09, " (VISEBLE STRING)"},  {0x0A, " (OCTET STRING)"}, {0x0B, " (UNICODE STRING)"}, {0x0C, " (TIME OF DAY)"},
+    {0x0D, " (TIME DIFFERENCE)"}, {0x0F, " (DOMAIN)"},       {0x10, " (INTEGER24)"},      {0x11, " (REAL64)"},
+    {0x12, " (INTEGER40)"},       {0x13, " (INTEGER48)"},    {0x14, " (INTEGER56)"},      {0x15, " (INTEGER64)"},
+    {0x16, " (UNSIGNED24)"},      {0x18, " (UNSIGNED40)"},   {0x19, " (UNSIGNED48)"},     {0x1A, " (UNSIGNED56)"},
+    {0x1B, " (UNSIGNED64)"},      {0x20, " (PDO COMM PAR)"}, {0x21, " (PDO MAPPING)"},    {0x22, " (SDO PARAMETER)"},
+    {0x23, " (IDENTITY)"},
 }};
 
 constexpr std::array<std::pair<long, std::string_view>, 7> ObjectTypeNames{{
-    {0, " (NULL)"}, {2, " (DOMAIN)"}, {5, " (DEFTYPE)"}, {6, " (DEFSTRUCT)"},
-    {7, " (VAR)"},  {8, " (ARRAY)"},  {9, " (RECORD)"},
+    {0, " (NULL)"},
+    {2, " (DOMAIN)"},
+    {5, " (DEFTYPE)"},
+    {6, " (DEFSTRUCT)"},
+    {7, " (VAR)"},
+    {8, " (ARRAY)"},
+    {9, " (RECORD)"},
 }};
 
-bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlankChar(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 int HexDigitValue(char c)
 {
@@ -49,7 +55,7 @@ bool ReadDecimal(std::string_view text, long& value)
     const size_t digitsStart = i;
     long result = 0;
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-        if (result < 100000000)  // beyond every code: stays without a name
+        if (result < 100000000) // beyond every code: stays without a name
             result = result * 10 + (text[i] - '0');
         ++i;
     }
@@ -83,8 +89,7 @@ bool ReadTypeCode(const std::string& line, int hexDigits, long& code)
     return ReadDecimal(value, code);
 }
 
-template <size_t N>
-std::string_view Lookup(const std::array<std::pair<long, std::string_view>, N>& table, long code)
+template <size_t N> std::string_view Lookup(const std::array<std::pair<long, std::string_view>, N>& table, long code)
 {
     for (const auto& [key, name] : table)
         if (key == code)
@@ -108,15 +113,22 @@ bool ReadSectionHeader(const std::string& line, uint32_t& index, uint32_t& subIn
         return true;
     }
     const size_t close = line.find(']', 8);
-    const std::string subText = Trim(std::string_view(line).substr(8, close == std::string::npos ? std::string::npos : close - 8));
+    const std::string subText =
+        Trim(std::string_view(line).substr(8, close == std::string::npos ? std::string::npos : close - 8));
     return ReadHexField(subText, 2, subIndex);
 }
 
-}  // namespace
+} // namespace
 
-std::string_view DataTypeAnnotation(long code) { return Lookup(DataTypeNames, code); }
+std::string_view DataTypeAnnotation(long code)
+{
+    return Lookup(DataTypeNames, code);
+}
 
-std::string_view ObjectTypeAnnotation(long code) { return Lookup(ObjectTypeNames, code); }
+std::string_view ObjectTypeAnnotation(long code)
+{
+    return Lookup(ObjectTypeNames, code);
+}
 
 std::string AnnotateEdsLine(const std::string& line)
 {
@@ -172,11 +184,12 @@ void ExtractEdsObject(uint32_t index, uint32_t subIndex, const TextLines& edsLin
     size_t i = 0;
     while (i < edsLines.size()) {
         uint32_t sectionIndex = 0, sectionSub = 0;
-        if (ReadSectionHeader(edsLines[i], sectionIndex, sectionSub) && sectionIndex == index && sectionSub == subIndex) {
+        if (ReadSectionHeader(edsLines[i], sectionIndex, sectionSub) && sectionIndex == index &&
+            sectionSub == subIndex) {
             ++i;
             while (i < edsLines.size() && !StartsWith(edsLines[i], "["))
                 out.push_back(AnnotateEdsLine(edsLines[i++]));
-            continue;  // the next header may open another section of the same object
+            continue; // the next header may open another section of the same object
         }
         ++i;
     }
@@ -207,7 +220,8 @@ void EdsSectionIndex::Extract(uint32_t index, uint32_t subIndex, TextLines& out)
     if (found == m_sections.end())
         return;
     for (const Range& range : found->second)
-        out.insert(out.end(), m_annotated.begin() + static_cast<long>(range.First), m_annotated.begin() + static_cast<long>(range.End));
+        out.insert(out.end(), m_annotated.begin() + static_cast<long>(range.First),
+                   m_annotated.begin() + static_cast<long>(range.End));
 }
 
 void FillDescriptionCells(GridRow& row, const TextLines& lines)
@@ -221,7 +235,8 @@ void FillDescriptionCells(GridRow& row, const TextLines& lines)
             row[ColAccess] = ToUpper(value);
         if (Contains(lower, "datatype")) {
             const size_t open = line.find('(');
-            const std::string inner = Trim(open == std::string::npos ? std::string_view(line) : std::string_view(line).substr(open + 1));
+            const std::string inner =
+                Trim(open == std::string::npos ? std::string_view(line) : std::string_view(line).substr(open + 1));
             const size_t close = inner.find(')');
             row[ColType] = close == std::string::npos ? std::string() : Trim(std::string_view(inner).substr(0, close));
         }

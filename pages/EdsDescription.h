@@ -25,11 +25,11 @@ bool ReadHexField(std::string_view text, int maxDigits, uint32_t& value);
 
 // One line of an object list: "6040 [00]" names index 0x6040, subindex 0.
 struct ObjectListLine {
-    std::string IndexText;  // before the first "[", trimmed
-    std::string SubText;    // between that "[" and the next "]", unchanged
+    std::string IndexText; // before the first "[", trimmed
+    std::string SubText;   // between that "[" and the next "]", unchanged
     uint32_t Index = 0;
     uint32_t SubIndex = 0;
-    bool Valid = false;     // both texts read as hexadecimal
+    bool Valid = false; // both texts read as hexadecimal
 };
 ObjectListLine ParseObjectListLine(const std::string& line);
 
@@ -46,10 +46,10 @@ public:
 
 private:
     struct Range {
-        size_t First, End;  // annotated lines [First, End)
+        size_t First, End; // annotated lines [First, End)
     };
     TextLines m_annotated;
-    std::map<uint32_t, std::vector<Range>> m_sections;  // key: index << 8 | subindex
+    std::map<uint32_t, std::vector<Range>> m_sections; // key: index << 8 | subindex
 };
 
 // Writes Name, Access, Type, Min and Max of a row from description lines; a

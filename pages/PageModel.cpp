@@ -8,11 +8,20 @@ PageModel::PageModel(PageRows& rows, QObject* parent) : QAbstractTableModel(pare
     m_rows.SetChangeListener([this](int first, int last, bool structural) { RowsChanged(first, last, structural); });
 }
 
-PageModel::~PageModel() { m_rows.SetChangeListener(nullptr); }
+PageModel::~PageModel()
+{
+    m_rows.SetChangeListener(nullptr);
+}
 
-int PageModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rowCount; }
+int PageModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rowCount;
+}
 
-int PageModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : GridColumnCount; }
+int PageModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : GridColumnCount;
+}
 
 QVariant PageModel::data(const QModelIndex& index, int role) const
 {

@@ -29,6 +29,6 @@ private:
     Q_INVOKABLE void RefreshValues();
 
     PageRows& m_rows;
-    int m_rowCount = 1;  // object rows as the view knows them
+    int m_rowCount = 1; // object rows as the view knows them
     std::atomic<bool> m_refreshPosted{false};
 };

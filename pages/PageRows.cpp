@@ -134,7 +134,8 @@ std::vector<PageRows::RowAddress> PageRows::Snapshot(uint64_t& generation) const
         const GridRow& cells = m_rows[r];
         uint32_t index = 0, subIndex = 0;
         const bool namesObject = ReadHexField(cells[ColIndex], 4, index) && ReadHexField(cells[ColSub], 2, subIndex);
-        rows.push_back({static_cast<int>(r), namesObject ? cells[ColNumber] : std::string(), cells[ColIndex], cells[ColSub]});
+        rows.push_back(
+            {static_cast<int>(r), namesObject ? cells[ColNumber] : std::string(), cells[ColIndex], cells[ColSub]});
     }
     return rows;
 }

@@ -23,15 +23,15 @@ public:
     PageRows();
 
     int RowCount() const;
-    std::string Cell(int column, int row) const;  // empty outside the grid
+    std::string Cell(int column, int row) const; // empty outside the grid
     GridRow Row(int row) const;
 
     // Changes of the rows (GUI thread, between SuspendPolling and ResumePolling).
     // Each bumps the generation, so a value read before the change never lands.
-    void SetRowCount(int count);                  // at least 2; new rows start empty
+    void SetRowCount(int count); // at least 2; new rows start empty
     void SetCell(int column, int row, const std::string& text);
     void SetRow(int row, const GridRow& cells);
-    void Clear();                                 // empty page: RowCount 2, row 1 blank
+    void Clear(); // empty page: RowCount 2, row 1 blank
     // Removes an object row: the rows below move up; the last object row of
     // a page becomes a blank row 1 instead (an empty page).
     void RemoveRow(int row);
@@ -41,7 +41,7 @@ public:
     // What the polling thread reads of a row.
     struct RowAddress {
         int Row = 0;
-        std::string Number, Index, Sub;  // columns 0 to 2
+        std::string Number, Index, Sub; // columns 0 to 2
     };
     // Rows 1 .. RowCount-1 with their first three cells, and the generation
     // they belong to. A row is polled only when its Number is not empty:
@@ -67,8 +67,8 @@ private:
     void Notify(int first, int last, bool structural);
 
     mutable std::mutex m_lock;
-    std::vector<GridRow> m_rows;  // m_rows[0] is the header row
-    std::vector<int> m_valueRadix;  // beside m_rows
+    std::vector<GridRow> m_rows;   // m_rows[0] is the header row
+    std::vector<int> m_valueRadix; // beside m_rows
     uint64_t m_generation = 0;
     std::function<void(int, int, bool)> m_listener;
 };

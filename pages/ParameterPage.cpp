@@ -17,8 +17,8 @@
 #include "link/Polling.h"
 #include "od/CODictionary.h"
 #include "pages/AddRequest.h"
-#include "pages/EdsDescription.h"
 #include "pages/EditValWindow.h"
+#include "pages/EdsDescription.h"
 #include "pages/PageModel.h"
 #include "pages/ValueText.h"
 #include "pages/WriteEncoding.h"
@@ -28,9 +28,13 @@
 
 namespace {
 
-QString ToQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQString(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-const char* const Headers[GridColumnCount] = {"\u2116", "Index", "Sub", "Name", "Access", "Type", "Value", "Min", "Max"};
+const char* const Headers[GridColumnCount] = {"\u2116", "Index", "Sub", "Name", "Access",
+                                              "Type",   "Value", "Min", "Max"};
 const int ColumnWidths[GridColumnCount] = {33, 60, 36, 174, 47, 99, 90, 84, 82};
 
 // The row's index and subindex as the grid's readers take them.
@@ -39,7 +43,7 @@ bool RowObject(const GridRow& cells, uint32_t& index, uint32_t& subIndex)
     return ReadHexField(cells[ColIndex], 4, index) && ReadHexField(cells[ColSub], 2, subIndex);
 }
 
-}  // namespace
+} // namespace
 
 ParameterPage::ParameterPage(const PageDescriptor& descriptor, QWidget* owner)
     : TForm(ToQString(descriptor.FormName), ToQString(descriptor.ClassName), owner), m_descriptor(descriptor)
@@ -79,11 +83,10 @@ ParameterPage::ParameterPage(const PageDescriptor& descriptor, QWidget* owner)
             [this](const QPoint& at) { m_popupMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
     if (descriptor.Variant == PageVariant::DialogEdit)
         connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { GridDblClick(); });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    GridSelectCell(current.column(), current.row() + 1);
-            });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid())
+            GridSelectCell(current.column(), current.row() + 1);
+    });
 
     BuildPopupMenu();
 
@@ -162,15 +165,19 @@ void ParameterPage::FormCreate()
 
 void ParameterPage::LoadLanguage()
 {
-    LoadWindowLanguage(std::string(m_descriptor.LanguageFile),
-                       {{std::string(m_descriptor.FormName), [this](const QString& caption) { setWindowTitle(caption); }},
-                        {"AddPopupButton", [this](const QString& caption) { m_addItem->setText(caption); }},
-                        {"DeletePopupButton", [this](const QString& caption) { m_deleteItem->setText(caption); }},
-                        {"TimeOut", [this](const QString& caption) { m_timeOutMenu->setTitle(caption); }}},
-                       MainWindow);
+    LoadWindowLanguage(
+        std::string(m_descriptor.LanguageFile),
+        {{std::string(m_descriptor.FormName), [this](const QString& caption) { setWindowTitle(caption); }},
+         {"AddPopupButton", [this](const QString& caption) { m_addItem->setText(caption); }},
+         {"DeletePopupButton", [this](const QString& caption) { m_deleteItem->setText(caption); }},
+         {"TimeOut", [this](const QString& caption) { m_timeOutMenu->setTitle(caption); }}},
+        MainWindow);
 }
 
-void ParameterPage::FormActivate() { m_timer->start(); }
+void ParameterPage::FormActivate()
+{
+    m_timer->start();
+}
 
 void ParameterPage::showEvent(QShowEvent* event)
 {
@@ -197,7 +204,10 @@ void ParameterPage::SetGridHeld(bool held)
     UpdateGridEnabled();
 }
 
-void ParameterPage::UpdateGridEnabled() { m_grid->setEnabled(m_state == PageState::Loaded && !m_gridHeld); }
+void ParameterPage::UpdateGridEnabled()
+{
+    m_grid->setEnabled(m_state == PageState::Loaded && !m_gridHeld);
+}
 
 void ParameterPage::TimerTimer()
 {
@@ -217,9 +227,9 @@ void ParameterPage::TimerTimer()
                 ResumePolling();
                 m_objectListPath.clear();
             }
-            const std::string path = AppPath("dictionary/" + UpperHex(ConnectedDevice.VendorId, 4) +
-                                             UpperHex(ConnectedDevice.ProductId, 4) + "/" +
-                                             std::string(m_descriptor.ObjectListName) + ".ol");
+            const std::string path =
+                AppPath("dictionary/" + UpperHex(ConnectedDevice.VendorId, 4) + UpperHex(ConnectedDevice.ProductId, 4) +
+                        "/" + std::string(m_descriptor.ObjectListName) + ".ol");
             if (path != m_objectListPath) {
                 m_objectListPath = path;
                 if (LoadObjectList(path)) {
@@ -305,7 +315,10 @@ void ParameterPage::RenumberRows()
         rows.SetCell(ColNumber, row, std::to_string(row));
 }
 
-void ParameterPage::ClearRows() { Rows().Clear(); }
+void ParameterPage::ClearRows()
+{
+    Rows().Clear();
+}
 
 void ParameterPage::HEXClick()
 {
@@ -349,7 +362,8 @@ bool ParameterPage::LoadObjectList(const std::string& objectListPath)
             return false;
         }
         const size_t slash = objectListPath.find_last_of('/');
-        const std::string edsPath = (slash == std::string::npos ? std::string() : objectListPath.substr(0, slash)) + ".eds";
+        const std::string edsPath =
+            (slash == std::string::npos ? std::string() : objectListPath.substr(0, slash)) + ".eds";
         TextLines eds;
         if (!LoadTextLines(edsPath, eds)) {
             ShowMessageBox(this, "Can not found EDS-file. Try again.", "Error", MessageIcon::Error);
@@ -440,8 +454,8 @@ void ParameterPage::GridDblClick()
         if (cellRadix != info.PageRadix && !text.empty())
             text = NumberToText(info.NumericValue, info.ValueClass, info.PageRadix);
     }
-    const QString caption = "Index: " + ToQString(cells[ColIndex]) + " SubIndex: " + ToQString(cells[ColSub]) +
-                            " @ " + ToQString(cells[ColName]);
+    const QString caption = "Index: " + ToQString(cells[ColIndex]) + " SubIndex: " + ToQString(cells[ColSub]) + " @ " +
+                            ToQString(cells[ColName]);
     WindowEditVal->OpenFor(info, caption, ToQString(text), QCursor::pos() + QPoint(0, 15));
 }
 

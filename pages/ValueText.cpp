@@ -124,11 +124,16 @@ int ValueLengthLimit(int bitWidth, int radix)
         return -1;
     const bool decimal = radix == 10;
     switch (bitWidth) {
-    case 8: return decimal ? 3 : 2;
-    case 16: return decimal ? 5 : 4;
-    case 24: return decimal ? 8 : 6;
-    case 32: return decimal ? 10 : 8;
-    default: return decimal ? 20 : 16;
+    case 8:
+        return decimal ? 3 : 2;
+    case 16:
+        return decimal ? 5 : 4;
+    case 24:
+        return decimal ? 8 : 6;
+    case 32:
+        return decimal ? 10 : 8;
+    default:
+        return decimal ? 20 : 16;
     }
 }
 

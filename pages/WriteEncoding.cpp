@@ -13,8 +13,8 @@ namespace {
 struct IntegerType {
     std::string_view Name;
     bool Signed;
-    int Width;  // bits of the value's range
-    int Bytes;  // bytes on the link
+    int Width; // bits of the value's range
+    int Bytes; // bytes on the link
 };
 
 constexpr IntegerType IntegerTypes[] = {
@@ -64,7 +64,10 @@ ParsedInteger ParseInteger(std::string_view text, int radix)
     return parsed;
 }
 
-uint64_t MaxOfWidth(int width) { return width >= 64 ? UINT64_MAX : (1ULL << width) - 1; }
+uint64_t MaxOfWidth(int width)
+{
+    return width >= 64 ? UINT64_MAX : (1ULL << width) - 1;
+}
 
 // The value of an integer type, or a reason why there is none.
 EncodeResult IntegerValue(const IntegerType& type, std::string_view text, int radix, uint64_t& pattern)
@@ -83,7 +86,7 @@ EncodeResult IntegerValue(const IntegerType& type, std::string_view text, int ra
         pattern = parsed.Magnitude;
         return EncodeResult::Encoded;
     }
-    const uint64_t positiveMax = widthMax >> 1;  // 2^(w-1) - 1
+    const uint64_t positiveMax = widthMax >> 1; // 2^(w-1) - 1
     if (radix == 10) {
         if (parsed.Negative ? parsed.Magnitude > positiveMax + 1 : parsed.Magnitude > positiveMax)
             return EncodeResult::OutOfRange;
@@ -94,7 +97,8 @@ EncodeResult IntegerValue(const IntegerType& type, std::string_view text, int ra
     const int64_t asSigned = static_cast<int64_t>(parsed.Magnitude);
     const int64_t lowest = -static_cast<int64_t>(positiveMax) - 1;
     if (parsed.Magnitude <= widthMax)
-        pattern = static_cast<uint64_t>(FitValueToWidth(static_cast<int64_t>(parsed.Magnitude), TValueClass::Signed, type.Width));
+        pattern = static_cast<uint64_t>(
+            FitValueToWidth(static_cast<int64_t>(parsed.Magnitude), TValueClass::Signed, type.Width));
     else if (asSigned < 0 && asSigned >= lowest)
         pattern = parsed.Magnitude;
     else
@@ -117,7 +121,7 @@ EncodeResult RealValue(std::string_view text, double& value)
     return EncodeResult::Encoded;
 }
 
-}  // namespace
+} // namespace
 
 EncodeResult EncodeWriteValue(std::string_view typeText, std::string_view valueText, int radix, COData& out)
 {
@@ -151,10 +155,18 @@ EncodeResult EncodeWriteValue(std::string_view typeText, std::string_view valueT
         if (result != EncodeResult::Encoded)
             return result;
         switch (type.Bytes) {
-        case 1: type.Signed ? out.SetI8(static_cast<int8_t>(pattern)) : out.SetU8(static_cast<uint8_t>(pattern)); break;
-        case 2: type.Signed ? out.SetI16(static_cast<int16_t>(pattern)) : out.SetU16(static_cast<uint16_t>(pattern)); break;
-        case 4: type.Signed ? out.SetI32(static_cast<int32_t>(pattern)) : out.SetU32(static_cast<uint32_t>(pattern)); break;
-        default: type.Signed ? out.SetI64(static_cast<int64_t>(pattern)) : out.SetU64(pattern); break;
+        case 1:
+            type.Signed ? out.SetI8(static_cast<int8_t>(pattern)) : out.SetU8(static_cast<uint8_t>(pattern));
+            break;
+        case 2:
+            type.Signed ? out.SetI16(static_cast<int16_t>(pattern)) : out.SetU16(static_cast<uint16_t>(pattern));
+            break;
+        case 4:
+            type.Signed ? out.SetI32(static_cast<int32_t>(pattern)) : out.SetU32(static_cast<uint32_t>(pattern));
+            break;
+        default:
+            type.Signed ? out.SetI64(static_cast<int64_t>(pattern)) : out.SetU64(pattern);
+            break;
         }
         return EncodeResult::Encoded;
     }
@@ -164,10 +176,14 @@ EncodeResult EncodeWriteValue(std::string_view typeText, std::string_view valueT
 const char* EncodeResultMessage(EncodeResult result)
 {
     switch (result) {
-    case EncodeResult::Unsupported: return "Edit value metod don't support this data type.";
-    case EncodeResult::NotANumber: return "Value is not a number.";
-    case EncodeResult::OutOfRange: return "Value out of range.";
-    case EncodeResult::Encoded: break;
+    case EncodeResult::Unsupported:
+        return "Edit value metod don't support this data type.";
+    case EncodeResult::NotANumber:
+        return "Value is not a number.";
+    case EncodeResult::OutOfRange:
+        return "Value out of range.";
+    case EncodeResult::Encoded:
+        break;
     }
     return "";
 }

@@ -11,9 +11,9 @@ class COData;
 
 enum class EncodeResult {
     Encoded,
-    Unsupported,  // a type without an encoding (strings, DOMAIN, no type)
-    NotANumber,   // the text is not a number of the type in full
-    OutOfRange,   // a number the type cannot hold
+    Unsupported, // a type without an encoding (strings, DOMAIN, no type)
+    NotANumber,  // the text is not a number of the type in full
+    OutOfRange,  // a number the type cannot hold
 };
 
 // Integers are read in `radix` (10 or 16). A Signed hexadecimal text may be

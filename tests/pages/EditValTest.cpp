@@ -38,7 +38,10 @@ int WriteCount(DriveSim& sim)
     return writes;
 }
 
-QColor Background(QLabel* label) { return label->palette().color(QPalette::Window); }
+QColor Background(QLabel* label)
+{
+    return label->palette().color(QPalette::Window);
+}
 
 class EditVal : public testing::Test {
 protected:
@@ -48,11 +51,13 @@ protected:
         program = std::make_unique<ProgramFixture>();
         editor = WindowEditVal;
         page = Page("WindowCfgDriver");
-        page->ms100Click();  // short passes keep the waits short
-        ASSERT_TRUE(WaitUntil([this] {
-            connection = std::make_unique<DriveConnection>();
-            return connection->Connected();
-        }, 10000));
+        page->ms100Click(); // short passes keep the waits short
+        ASSERT_TRUE(WaitUntil(
+            [this] {
+                connection = std::make_unique<DriveConnection>();
+                return connection->Connected();
+            },
+            10000));
         ASSERT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }))
             << static_cast<int>(page->State()) << " " << boxes.Texts().join("|").toStdString() << " " << Connected;
         page->ShowForm();
@@ -95,7 +100,7 @@ protected:
     ParameterPage* page = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(EditVal, ValuesShowInBothRadicesAndAnEnteredValueReachesTheDriveAndThePage)
 {
@@ -118,7 +123,7 @@ TEST_F(EditVal, ValuesShowInBothRadicesAndAnEnteredValueReachesTheDriveAndThePag
     EXPECT_TRUE(editor->RadioDEC->isChecked());
     EXPECT_FALSE(page->Grid()->isEnabled());
     EXPECT_EQ(editor->DisabledPageCode, 4);
-    EXPECT_EQ(Background(editor->Bits[5]), QColor(0, 255, 0));  // 12000 = 0x2EE0: bit 5 set
+    EXPECT_EQ(Background(editor->Bits[5]), QColor(0, 255, 0)); // 12000 = 0x2EE0: bit 5 set
     EXPECT_EQ(Background(editor->Bits[0]), QColor(0, 128, 0));
     EXPECT_EQ(Background(editor->Bits[16]), QColor(128, 128, 128));
     EXPECT_FALSE(editor->Bits[16]->isEnabled());
@@ -130,7 +135,7 @@ TEST_F(EditVal, ValuesShowInBothRadicesAndAnEnteredValueReachesTheDriveAndThePag
     TypeValue("15000");
     QTest::keyClick(editor->EditValue, Qt::Key_Return);
     EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0x98, 0x3A}));
-    EXPECT_TRUE(editor->isVisible());  // Hide unchecked: the editor waits for the page's next read
+    EXPECT_TRUE(editor->isVisible()); // Hide unchecked: the editor waits for the page's next read
     EXPECT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "15000"; }));
     EXPECT_TRUE(WaitUntil([&] { return !editor->WriteIssued && !editor->Editing; }));
     EXPECT_TRUE(editor->UpDateTimer->isActive());
@@ -146,13 +151,13 @@ TEST_F(EditVal, MirroringFollowsTheDriveUntilTheUserTypesAndResumesAfterTheWrite
 {
     OpenEditorOn("2001");
     const int row = RowOf(page, "2001");
-    drive.Sim().SetValue(0x2001, 0, {0x10, 0x27});  // 10000
+    drive.Sim().SetValue(0x2001, 0, {0x10, 0x27}); // 10000
     EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "10000"; }));
 
     TypeValue("4");
     EXPECT_FALSE(editor->UpDateTimer->isActive());
     EXPECT_TRUE(editor->Editing);
-    drive.Sim().SetValue(0x2001, 0, {0x20, 0x4E});  // 20000
+    drive.Sim().SetValue(0x2001, 0, {0x20, 0x4E}); // 20000
     ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "20000"; }));
     ProcessEventsFor(300);
     EXPECT_EQ(editor->EditValue->text(), "4");
@@ -160,7 +165,7 @@ TEST_F(EditVal, MirroringFollowsTheDriveUntilTheUserTypesAndResumesAfterTheWrite
     QTest::keyClick(editor->EditValue, Qt::Key_Enter);
     EXPECT_EQ(drive.Sim().Value(0x2001, 0), (std::vector<uint8_t>{4, 0}));
     EXPECT_TRUE(WaitUntil([&] { return editor->UpDateTimer->isActive(); }));
-    drive.Sim().SetValue(0x2001, 0, {0x30, 0x75});  // 30000
+    drive.Sim().SetValue(0x2001, 0, {0x30, 0x75}); // 30000
     EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "30000"; }));
 }
 
@@ -210,12 +215,12 @@ TEST_F(EditVal, TypingIsFilteredAndCutAndTheRadixAndBitsFollow)
 TEST_F(EditVal, ASwitchOfThePageRadixNeverReinterpretsTheCell)
 {
     const int row = RowOf(page, "2000");
-    page->HEXClick();  // the cell may still hold the decimal text of the last read
+    page->HEXClick(); // the cell may still hold the decimal text of the last read
     OpenEditorOn("2000");
     EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12000);
     EXPECT_EQ(editor->EditValue->text(), "2ee0");
     EXPECT_TRUE(editor->RadioHEX->isChecked());
-    QTest::keyClick(editor->Write, Qt::Key_Return);  // Enter on the Write button writes too
+    QTest::keyClick(editor->Write, Qt::Key_Return); // Enter on the Write button writes too
     EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xE0, 0x2E}));
     EXPECT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "2ee0"; }));
 }
@@ -223,7 +228,8 @@ TEST_F(EditVal, ASwitchOfThePageRadixNeverReinterpretsTheCell)
 TEST_F(EditVal, ReadOnlyAndTextualEntriesAreShownButNotEditable)
 {
     page->AddObjectRow("6041", "00", {"ParameterName=Statusword", "AccessType=ro", "DataType=0x0006 (UNSIGNED16)"});
-    page->AddObjectRow("1008", "00", {"ParameterName=Device name", "AccessType=const", "DataType=0x0009 (VISEBLE STRING)"});
+    page->AddObjectRow("1008", "00",
+                       {"ParameterName=Device name", "AccessType=const", "DataType=0x0009 (VISEBLE STRING)"});
     ASSERT_TRUE(WaitUntil([&] { return !Cell(page, ColValue, RowOf(page, "1008")).empty(); }));
 
     OpenEditorOn("6041");
@@ -285,7 +291,8 @@ TEST_F(EditVal, WriteValueEncodesEveryTypeNameIntoTheDrive)
         object.DataSize = static_cast<uint32_t>(c.Bytes.size());
         drive.Sim().SetObject(index, 0, object);
         const std::string indexText = UpperHex(index, 4);
-        page->AddObjectRow(indexText, "00", {"AccessType=rw", "DataType=0x" + UpperHex(c.Code, 4) + " (" + c.Type + ")"});
+        page->AddObjectRow(indexText, "00",
+                           {"AccessType=rw", "DataType=0x" + UpperHex(c.Code, 4) + " (" + c.Type + ")"});
         ASSERT_EQ(Cell(page, ColType, RowOf(page, indexText)), c.Type);
 
         TObjectEditInfo& info = editor->ObjectEditInfo;
@@ -305,7 +312,7 @@ TEST_F(EditVal, WriteValueEncodesEveryTypeNameIntoTheDrive)
 TEST_F(EditVal, WriteValueReportsEveryFailure)
 {
     page->AddObjectRow("1008", "00", {"AccessType=const", "DataType=0x0009 (VISEBLE STRING)"});
-    page->AddObjectRow("7777", "00", {"AccessType=rw", "DataType=0x0006 (UNSIGNED16)"});  // the drive lacks it
+    page->AddObjectRow("7777", "00", {"AccessType=rw", "DataType=0x0006 (UNSIGNED16)"}); // the drive lacks it
     ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, RowOf(page, "7777")) == "#ERROR"; }));
     drive.Sim().SetWrongSize(0x2001, 0, 4);
 
@@ -350,7 +357,8 @@ TEST_F(EditVal, WriteValueReportsEveryFailure)
 TEST_F(EditVal, TheEditorHoldsOneGridAndClosesWithItsPageOrTheConnection)
 {
     std::vector<std::string> calls;
-    SetDesktopHooks({{}, [&] { calls.push_back("beep"); },
+    SetDesktopHooks({{},
+                     [&] { calls.push_back("beep"); },
                      [&](QWidget* window, int count, int interval) {
                          calls.push_back(window == editor && count == 5 && interval == 100 ? "flash" : "wrong flash");
                      }});
@@ -404,10 +412,10 @@ TEST_F(EditVal, APressOnAFreeSpotDragsTheEditor)
 
 TEST_F(EditVal, HideAfterWritingClosesTheEditor)
 {
-    OpenEditorOn("2003");  // PWM frequency, UNSIGNED8
+    OpenEditorOn("2003"); // PWM frequency, UNSIGNED8
     editor->Hide->setChecked(true);
     TypeValue("1ff");
-    EXPECT_EQ(editor->EditValue->text(), "1");  // digits only in decimal
+    EXPECT_EQ(editor->EditValue->text(), "1"); // digits only in decimal
     TypeValue("20");
     QTest::mouseClick(editor->Write, Qt::LeftButton);
     EXPECT_EQ(drive.Sim().Value(0x2003, 0), (std::vector<uint8_t>{20}));

@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QTimer>
 #include <fstream>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "app/MainWindow.h"
 #include "pages/AddRequest.h"
@@ -30,7 +30,8 @@ std::string PatternErrorText(std::string_view name)
 {
     std::string spaced;
     for (size_t i = 0; i < name.size(); ++i) {
-        if (i > 0 && std::isupper(static_cast<unsigned char>(name[i])) && std::islower(static_cast<unsigned char>(name[i - 1])))
+        if (i > 0 && std::isupper(static_cast<unsigned char>(name[i])) &&
+            std::islower(static_cast<unsigned char>(name[i - 1])))
             spaced += ' ';
         spaced += name[i];
     }
@@ -60,7 +61,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Pages, EveryRowOfTheTableMakesItsPage)
 {
@@ -79,8 +80,9 @@ TEST_F(Pages, EveryRowOfTheTableMakesItsPage)
         EXPECT_EQ(page->Timer()->interval(), row.TimerIntervalMs);
         EXPECT_TRUE(page->Timer()->isActive());
         EXPECT_EQ(page->size(), QSize(row.ClientWidth, row.ClientHeight));
-        if (row.PageOrder != 2) {  // the inputs/outputs page departs from the naming pattern
-            EXPECT_EQ(row.LanguageFile, "settings/" + std::string(row.UnitName.substr(0, row.UnitName.size() - 6)) + "Config.cfg");
+        if (row.PageOrder != 2) { // the inputs/outputs page departs from the naming pattern
+            EXPECT_EQ(row.LanguageFile,
+                      "settings/" + std::string(row.UnitName.substr(0, row.UnitName.size() - 6)) + "Config.cfg");
         }
         if (row.PageOrder != 2 && row.PageOrder != 16) {
             EXPECT_EQ(row.LoadErrorText, PatternErrorText(row.ObjectListName));
@@ -170,7 +172,7 @@ TEST_F(Pages, AReloadLeavesNothingOfTheRowsBefore)
     // The next drive's list is shorter and its objects have no limits.
     dir.Write("dictionary/1A2B00C4/CfgDriver.ol", "2001 [00]\r\n6041 [00]\r\n");
     MarkDisconnected();
-    MarkConnected();  // both between two ticks: seen by the connection count
+    MarkConnected(); // both between two ticks: seen by the connection count
     ASSERT_TRUE(WaitUntil([page] { return page->Rows().RowCount() == 3 && Cell(page, ColIndex, 2) == "6041"; }));
     EXPECT_EQ(page->Rows().Row(2), (GridRow{"2", "6041", "00", "Speed", "RO", "UNSIGNED16", "", "", ""}));
     EXPECT_EQ(Cell(page, ColType, 1), "");
@@ -242,7 +244,7 @@ TEST_F(Pages, RowsAreAddedDeletedAndRenumbered)
     // An added row starts empty: no limits of the row that was there before.
     const TextLines speed{"ParameterName=Speed", "AccessType=ro", "DataType=0x0006 (UNSIGNED16)"};
     page->AddObjectRow("6041", "00", speed);
-    page->AddObjectRow("6041", "00", speed);  // the same object twice: two rows
+    page->AddObjectRow("6041", "00", speed); // the same object twice: two rows
     ASSERT_EQ(rows.RowCount(), 6);
     EXPECT_EQ(rows.Row(5), (GridRow{"5", "6041", "00", "Speed", "RO", "UNSIGNED16", "", "", ""}));
 
@@ -253,7 +255,7 @@ TEST_F(Pages, RowsAreAddedDeletedAndRenumbered)
     }
     EXPECT_EQ(rows.RowCount(), 2);
     EXPECT_EQ(rows.Row(1), GridRow{});
-    Item(page, "DeletePopupButton")->trigger();  // on an empty page: nothing changes
+    Item(page, "DeletePopupButton")->trigger(); // on an empty page: nothing changes
     EXPECT_EQ(rows.RowCount(), 2);
     page->AddObjectRow("2000", "00", {"HighLimit=5"});
     EXPECT_EQ(rows.RowCount(), 2);
@@ -282,7 +284,7 @@ TEST_F(Pages, RadixAndRefreshPeriodItems)
     EXPECT_EQ(page->Target().Radix, 16);
     EXPECT_TRUE(Item(page, "HEX")->isChecked());
     EXPECT_FALSE(Item(page, "DEC")->isChecked());
-    EXPECT_EQ(Cell(page, ColValue, 1), "255");  // converted only by the next read
+    EXPECT_EQ(Cell(page, ColValue, 1), "255"); // converted only by the next read
     EXPECT_EQ(rows.ValueRadix(1), 10);
     Item(page, "DEC")->trigger();
     EXPECT_EQ(page->Target().Radix, 10);

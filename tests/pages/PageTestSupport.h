@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QTableView>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "app/Globals.h"
@@ -84,7 +84,7 @@ public:
         LanguagePack.clear();
         Connected = false;
         RefreshPeriod = 1000;
-        DeviceChanged = true;  // the first scan of a starting program
+        DeviceChanged = true; // the first scan of a starting program
         CreateAllWindows();
         // The device monitor's first scan, which drops a connection it does
         // not list, is in before a test connects.
@@ -107,9 +107,15 @@ inline ParameterPage* Page(const char* formName)
     return nullptr;
 }
 
-inline QAction* Item(ParameterPage* page, const char* name) { return page->findChild<QAction*>(name); }
+inline QAction* Item(ParameterPage* page, const char* name)
+{
+    return page->findChild<QAction*>(name);
+}
 
-inline std::string Cell(ParameterPage* page, int column, int row) { return page->Rows().Cell(column, row); }
+inline std::string Cell(ParameterPage* page, int column, int row)
+{
+    return page->Rows().Cell(column, row);
+}
 
 inline QPoint RowCentre(ParameterPage* page, int row)
 {

@@ -31,7 +31,7 @@ GridRow Described(uint32_t index, uint32_t sub)
     return row;
 }
 
-}  // namespace
+} // namespace
 
 TEST(EdsDescription, AnnotatesDataTypeAndObjectTypeLines)
 {
@@ -52,10 +52,10 @@ TEST(EdsDescription, AnnotatesDataTypeAndObjectTypeLines)
         {"DataType= 27", "DataType= 27 (UNSIGNED64)"},
         {"ObjectType=0x7", "ObjectType=0x7 (VAR)"},
         {"ObjectType=0x9", "ObjectType=0x9 (RECORD)"},
-        {"ObjectType=0x07", "ObjectType=0x07 (NULL)"},  // one digit after "0x"
+        {"ObjectType=0x07", "ObjectType=0x07 (NULL)"}, // one digit after "0x"
         {"ObjectType=8", "ObjectType=8 (ARRAY)"},
         {"ObjectType=3", "ObjectType=3"},
-        {"datatype=0x0007", "datatype=0x0007"},  // the key is matched as written
+        {"datatype=0x0007", "datatype=0x0007"}, // the key is matched as written
         {"ParameterName=Speed", "ParameterName=Speed"},
     };
     for (const Case& c : cases)
@@ -191,7 +191,7 @@ TEST(PageRowsStore, RowsWithoutAnObjectAreNotPolledAndRemovalShiftsRows)
     EXPECT_EQ(rows.Cell(ColIndex, 2), "2000");
     EXPECT_EQ(rows.Cell(ColValue, 2), "ff");
     EXPECT_EQ(rows.ValueRadix(2), 16);
-    EXPECT_FALSE(rows.SetValueIfCurrent(2, generation, "1", 10));  // read before the change
+    EXPECT_FALSE(rows.SetValueIfCurrent(2, generation, "1", 10)); // read before the change
     rows.RemoveRow(1);
     rows.RemoveRow(1);
     EXPECT_EQ(rows.RowCount(), 2);
@@ -203,12 +203,16 @@ TEST(ValueText, ClassifiesTypesAndAccess)
     struct Case {
         const char* Type;
         TValueClass Class;
-        int Width;  // 0: unchanged
+        int Width; // 0: unchanged
     } cases[] = {
-        {"UNSIGNED16", TValueClass::Unsigned, 16}, {"INTEGER48", TValueClass::Signed, 48},
-        {"REAL64", TValueClass::Textual, 64},      {"BOOLEAN", TValueClass::Textual, 0},
-        {"UNSIGNED48", TValueClass::Unsigned, 48}, {"INTEGER8", TValueClass::Signed, 8},
-        {"VISEBLE STRING", TValueClass::Textual, 0}, {"UNSIGNED24", TValueClass::Unsigned, 24},
+        {"UNSIGNED16", TValueClass::Unsigned, 16},
+        {"INTEGER48", TValueClass::Signed, 48},
+        {"REAL64", TValueClass::Textual, 64},
+        {"BOOLEAN", TValueClass::Textual, 0},
+        {"UNSIGNED48", TValueClass::Unsigned, 48},
+        {"INTEGER8", TValueClass::Signed, 8},
+        {"VISEBLE STRING", TValueClass::Textual, 0},
+        {"UNSIGNED24", TValueClass::Unsigned, 24},
         {"", TValueClass::Textual, 0},
     };
     for (const Case& c : cases) {
@@ -229,7 +233,7 @@ TEST(ValueText, ConvertsBetweenTextAndNumber)
     EXPECT_EQ(DecimalTextToUInt64("+12x3"), 12u);
     EXPECT_EQ(DecimalTextToUInt64(""), 0u);
     EXPECT_EQ(DecimalTextToUInt64("18446744073709551615"), UINT64_MAX);
-    EXPECT_EQ(DecimalTextToUInt64("18446744073709551616"), 0u);  // modulo 2^64
+    EXPECT_EQ(DecimalTextToUInt64("18446744073709551616"), 0u); // modulo 2^64
     EXPECT_EQ(CellTextToNumber("ff", 16), 255u);
     EXPECT_EQ(CellTextToNumber("ffffffffffffff80", 16), static_cast<uint64_t>(-128));
 
@@ -251,8 +255,8 @@ TEST(ValueText, FiltersAndLimitsTheField)
         int Radix;
         const char* Kept;
     } cases[] = {
-        {"-5", S, 10, "-5"},   {"5-", S, 10, "5"},   {"--5", S, 10, "-5"},  {"12a3", S, 10, "123"},
-        {"-ff", S, 16, "FF"},  {"1fg", U, 16, "1F"}, {"-5", U, 10, "5"},    {"abc", U, 10, ""},
+        {"-5", S, 10, "-5"},   {"5-", S, 10, "5"},      {"--5", S, 10, "-5"},    {"12a3", S, 10, "123"},
+        {"-ff", S, 16, "FF"},  {"1fg", U, 16, "1F"},    {"-5", U, 10, "5"},      {"abc", U, 10, ""},
         {"1e3", T, 10, "1E3"}, {"+1.5x", T, 16, "1.5"}, {"-2,5", T, 10, "-2,5"}, {"q!", S, 8, "Q!"},
         {"", 7, 10, ""},       {"12", 7, 10, ""},
     };
@@ -299,7 +303,7 @@ std::vector<uint8_t> Encoded(const EncodeCase& c, EncodeResult& result)
     result = EncodeWriteValue(c.Type, c.Text, c.Radix, data);
     return data.Size > 0 ? std::vector<uint8_t>(data.Data, data.Data + data.Size) : std::vector<uint8_t>{};
 }
-}  // namespace
+} // namespace
 
 TEST(WriteEncoding, EncodesEveryTypeName)
 {
@@ -315,7 +319,7 @@ TEST(WriteEncoding, EncodesEveryTypeName)
         {"INTEGER16", "-32768", 10, R::Encoded, {0x00, 0x80}},
         {"UNSIGNED16", "1234", 16, R::Encoded, {0x34, 0x12}},
         {"INTEGER24", "-2", 10, R::Encoded, {0xFE, 0xFF, 0xFF, 0xFF}},
-        {"INTEGER24", "FFFFFE", 16, R::Encoded, {0xFE, 0xFF, 0xFF, 0xFF}},  // sign-extended
+        {"INTEGER24", "FFFFFE", 16, R::Encoded, {0xFE, 0xFF, 0xFF, 0xFF}}, // sign-extended
         {"INTEGER32", "2147483647", 10, R::Encoded, {0xFF, 0xFF, 0xFF, 0x7F}},
         {"UNSIGNED24", "FFFFFF", 16, R::Encoded, {0xFF, 0xFF, 0xFF, 0x00}},
         {"UNSIGNED32", "4294967295", 10, R::Encoded, {0xFF, 0xFF, 0xFF, 0xFF}},
