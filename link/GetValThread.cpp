@@ -128,10 +128,10 @@ void GetVal::ReadGrid(PollTarget& target, int skipRow, int radix, TCOObject& rec
         if (!ParseHexCell(row.Index, 4, index) || !ParseHexCell(row.Sub, 2, subIndex))
             continue;
         if (!Link.ReadObject(static_cast<uint16_t>(index), static_cast<uint8_t>(subIndex), record)) {
-            target.Rows.SetValueIfCurrent(row.Row, generation, "#ERROR");
+            target.Rows.SetValueIfCurrent(row.Row, generation, "#ERROR", radix);
             continue;
         }
         if (const std::optional<std::string> text = ValueColumnText(record, radix))
-            target.Rows.SetValueIfCurrent(row.Row, generation, *text);
+            target.Rows.SetValueIfCurrent(row.Row, generation, *text, radix);
     }
 }
