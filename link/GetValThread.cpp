@@ -9,42 +9,15 @@
 #include "link/ValueText.h"
 #include "link/WorkerFatal.h"
 #include "pages/PollTarget.h"
+#include "util/HexText.h"
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 const char* const AllocationFailure = "Memory allocation error. Application will be closed.";
 
 }  // namespace
 
-bool ParseHexCell(const std::string& text, int width, uint32_t& value)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-        ++i;
-    const size_t end = i + static_cast<size_t>(width);
-    if (i + 2 < text.size() && i + 2 < end && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')
-        && HexDigit(text[i + 2]) >= 0)
-        i += 2;
-    uint32_t result = 0;
-    int digits = 0;
-    for (; i < text.size() && i < end && HexDigit(text[i]) >= 0; ++i, ++digits)
-        result = result * 16 + static_cast<uint32_t>(HexDigit(text[i]));
-    if (digits == 0)
-        return false;
-    value = result;
-    return true;
-}
+bool ParseHexCell(const std::string& text, int width, uint32_t& value) { return ScanHexField(text, width, value); }
 
 GetVal::~GetVal() { Stop(); }
 

@@ -1,5 +1,7 @@
 #include "link/UnitIdFile.h"
 
+#include "util/HexText.h"
+
 #include <cstring>
 #include <string>
 
@@ -7,17 +9,6 @@ UnitType UnitTypes[MaxUnitTypes];
 int UnitTypeCount = 0;
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The number after the line's first "0x": the text from there, as long as
 // the position of the first ';' counts, trimmed, read as at most four
@@ -33,18 +24,9 @@ void ReadValue(const std::string& line, uint32_t& field)
     if (start > line.size())
         return;
     const std::string text = Trim(std::string_view(line).substr(start, semicolon + 1));
-    size_t i = 0;
     // Read the way a "%04x" scan does: an optional 0x prefix counts
     // towards the four characters.
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && text.size() > 2
-        && HexDigit(text[2]) >= 0)
-        i = 2;
-    uint32_t value = 0;
-    int digits = 0;
-    for (; i < text.size() && i < 4 && HexDigit(text[i]) >= 0; ++i, ++digits)
-        value = value * 16 + static_cast<uint32_t>(HexDigit(text[i]));
-    if (digits > 0)
-        field = value;
+    ScanHexField(text, 4, field);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "od/EdsReader.h"
 
+#include "util/HexText.h"
 #include "util/TextLines.h"
 
 #include <clocale>
@@ -14,38 +15,6 @@ namespace {
 constexpr uint16_t AllClasses = Attr::TypeClassMask;
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Leading blanks, then at most maxDigits hexadecimal digits; false when there
-// is no digit at all.
-bool ScanHex(std::string_view text, int maxDigits, uint64_t& out)
-{
-    size_t i = 0;
-    while (i < text.size() && IsSpace(text[i]))
-        ++i;
-    uint64_t value = 0;
-    int digits = 0;
-    for (; i < text.size() && digits < maxDigits; ++i, ++digits) {
-        const int d = HexDigit(text[i]);
-        if (d < 0)
-            break;
-        value = (value << 4) | static_cast<uint64_t>(d);
-    }
-    if (digits == 0)
-        return false;
-    out = value;
-    return true;
-}
 
 // Leading blanks, an optional sign and decimal digits up to the first other
 // character. The digits are taken modulo 2^64, so every text that fits a
@@ -113,7 +82,7 @@ bool EncodeValue(uint16_t attributes, const std::string& text, COData& target)
     const std::string_view digits = hex ? std::string_view(text).substr(2) : std::string_view(text);
     uint64_t v = 0;
     auto integer = [&](int hexWidth) {
-        return hex ? ScanHex(digits, hexWidth, v) : ScanDecimal(digits, v);
+        return hex ? ReadHexDigits(digits, hexWidth, v) : ScanDecimal(digits, v);
     };
 
     if (attributes & (Attr::U8)) {
@@ -175,7 +144,7 @@ void ApplyDataType(TCOObject& entry, const std::string& value)
 {
     const std::string text = ToLower(value);
     uint64_t raw = 0;
-    bool read = StartsWith(text, "0x") ? ScanHex(std::string_view(text).substr(2), 4, raw)
+    bool read = StartsWith(text, "0x") ? ReadHexDigits(std::string_view(text).substr(2), 4, raw)
                                        : ScanDecimal(text, raw);
     uint16_t classBit = 0;
     uint32_t size = 0;
@@ -260,7 +229,7 @@ bool ParseHeader(const std::string& line, uint16_t& index, uint8_t& subIndex)
         return false;
     uint64_t value = 0;
     // A header whose index or subindex holds no number names no object.
-    if (!ScanHex(std::string_view(line).substr(1, 4), 4, value))
+    if (!ReadHexDigits(std::string_view(line).substr(1, 4), 4, value))
         return false;
     index = static_cast<uint16_t>(value);
     if (close == 5) {
@@ -271,7 +240,7 @@ bool ParseHeader(const std::string& line, uint16_t& index, uint8_t& subIndex)
     const std::string subText = Trim(std::string_view(line).substr(sub + 3, end == std::string::npos
                                                                                ? std::string::npos
                                                                                : end - (sub + 3)));
-    if (!ScanHex(subText, 2, value))
+    if (!ReadHexDigits(subText, 2, value))
         return false;
     subIndex = static_cast<uint8_t>(value);
     return true;

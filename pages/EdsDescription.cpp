@@ -1,5 +1,7 @@
 #include "pages/EdsDescription.h"
 
+#include "util/HexText.h"
+
 #include <array>
 #include <cctype>
 #include <utility>
@@ -30,17 +32,6 @@ constexpr std::array<std::pair<long, std::string_view>, 7> ObjectTypeNames{{
 bool IsBlankChar(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Leading blanks, an optional sign, decimal digits: false without a digit.
@@ -146,23 +137,7 @@ std::string AnnotateEdsLine(const std::string& line)
 
 bool ReadHexField(std::string_view text, int maxDigits, uint32_t& value)
 {
-    size_t i = 0;
-    while (i < text.size() && IsBlankChar(text[i]))
-        ++i;
-    uint32_t result = 0;
-    int digits = 0;
-    while (i < text.size() && digits < maxDigits) {
-        const int digit = HexDigitValue(text[i]);
-        if (digit < 0)
-            break;
-        result = result * 16 + static_cast<uint32_t>(digit);
-        ++digits;
-        ++i;
-    }
-    if (digits == 0)
-        return false;
-    value = result;
-    return true;
+    return ScanHexField(text, maxDigits, value);
 }
 
 ObjectListLine ParseObjectListLine(const std::string& line)
