@@ -35,6 +35,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, con
 
 TWindowAbout::TWindowAbout(QWidget* owner) : TForm("WindowAbout", "TWindowAbout", owner)
 {
+    CenterOverMainFormOnFirstShow();
     setWindowFlag(Qt::FramelessWindowHint, true);
     setWindowTitle("About...");
     setFont(DesignFont(12));
@@ -75,13 +76,6 @@ TWindowAbout::TWindowAbout(QWidget* owner) : TForm("WindowAbout", "TWindowAbout"
         watched->installEventFilter(this);
 }
 
-void TWindowAbout::FormShow()
-{
-    if (!m_placed) {
-        m_placed = true;
-        CenterOver(MainWindow);
-    }
-}
 
 void TWindowAbout::FormMouseDown(Qt::MouseButton button, const QPoint& globalPos)
 {

@@ -36,7 +36,6 @@ public:
     void closeMouseLeave();
 
 protected:
-    void FormShow() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -48,7 +47,6 @@ private:
     static void HoverEnter(QLabel* label);
     static void HoverLeave(QLabel* label);
 
-    bool m_placed = false;
     bool m_dragging = false;  // moving by hand where the platform cannot move the window
     QPoint m_dragStartGlobal;
     QPoint m_dragStartPos;

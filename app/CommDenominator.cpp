@@ -37,9 +37,8 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int top)
 TLowCommD::TLowCommD(QWidget* owner) : TForm("LowCommD", "TLowCommD", owner)
 {
     setWindowTitle("Lowest Common Denominator");
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(253, 123);
+    SetFixedBorder(253, 123);
+    CenterOverMainFormOnFirstShow();
 
     NumL = MakeLabel(this, "NumL", "Numerator", 16, 16);
     Label2 = MakeLabel(this, "Label2", "____________", 8, 32);
@@ -91,13 +90,6 @@ void TLowCommD::LoadLanguage()
                        MainWindow);
 }
 
-void TLowCommD::FormShow()
-{
-    if (!m_placed) {
-        m_placed = true;
-        CenterOver(MainWindow);
-    }
-}
 
 uint32_t TLowCommD::Gcd(uint32_t a, uint32_t b)
 {

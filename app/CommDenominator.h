@@ -46,11 +46,6 @@ public:
     QPushButton* Calc = nullptr;
     QTimer* Timer = nullptr;
 
-protected:
-    void FormShow() override;
-
 private:
     void SetFieldColour(const QColor& colour);
-
-    bool m_placed = false;
 };

@@ -28,6 +28,7 @@
 #include "pages/EditValWindow.h"
 #include "pages/PageTable.h"
 #include "pages/ParameterPage.h"
+#include "platform/Form.h"
 #include "platform/MessageBox.h"
 #include "tools/BEMFcompensationWindow.h"
 #include "tools/DictionaryViewWindow.h"
@@ -66,6 +67,7 @@ void ClearApplicationEndRequest() { s_endRequested = false; }
 TMainWindow::TMainWindow()
 {
     setObjectName("MainWindow");
+    TForm::SetMainForm(this);
     setWindowTitle("Tessaline :: Brivel");
     QFont font(QStringLiteral("Tahoma"));
     font.setStyleHint(QFont::SansSerif);

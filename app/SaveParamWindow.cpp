@@ -53,9 +53,8 @@ QPushButton* MakeButton(QFrame* panel, const char* name)
 
 TWindowSaveParam::TWindowSaveParam(QWidget* owner) : TForm("WindowSaveParam", "TWindowSaveParam", owner)
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(361, 216);
+    SetFixedBorder(361, 216);
+    CenterOverMainFormOnFirstShow();
 
     SavePanel = MakePanel(this, "SavePanel", 8);
     SaveMemo = MakeMemo(SavePanel, "SaveMemo");
@@ -81,13 +80,6 @@ void TWindowSaveParam::LoadLanguage()
                        MainWindow);
 }
 
-void TWindowSaveParam::FormShow()
-{
-    if (!m_placed) {
-        m_placed = true;
-        CenterOver(MainWindow);
-    }
-}
 
 void TWindowSaveParam::SaveButtonClick() { WriteSignature(StoreParameters, "save"); }
 

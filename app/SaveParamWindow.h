@@ -27,11 +27,6 @@ public:
     QPlainTextEdit* LoadMemo = nullptr;
     QPushButton* LoadButton = nullptr;
 
-protected:
-    void FormShow() override;
-
 private:
     void WriteSignature(uint16_t index, const char* signature);
-
-    bool m_placed = false;
 };

@@ -19,7 +19,18 @@ void TForm::ShowForm()
     activateWindow();
 }
 
+static QWidget* s_mainForm = nullptr;
+
+void TForm::SetMainForm(QWidget* mainForm) { s_mainForm = mainForm; }
+
 void TForm::SetClientSize(int width, int height) { resize(width, height); }
+
+void TForm::SetFixedBorder(int clientWidth, int clientHeight)
+{
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(clientWidth, clientHeight);
+}
 
 void TForm::CenterOver(const QWidget* other)
 {
@@ -44,6 +55,10 @@ QFont TForm::DesignFont(int pixelHeight, bool bold)
 void TForm::showEvent(QShowEvent* event)
 {
     m_showing = true;
+    if (m_centerOnFirstShow && !m_placed) {
+        m_placed = true;
+        CenterOver(s_mainForm);
+    }
     QWidget::showEvent(event);
     FormShow();
 }

@@ -26,6 +26,12 @@ public:
     QString ClassName() const { return m_className; }
 
     void SetClientSize(int width, int height);
+    // A single fixed border with only the close box, and this client size.
+    void SetFixedBorder(int clientWidth, int clientHeight);
+    // The first time the window shows, it is centred over the main form.
+    void CenterOverMainFormOnFirstShow() { m_centerOnFirstShow = true; }
+    // The main form that windows are centred over (set by the main window).
+    static void SetMainForm(QWidget* mainForm);
     // Centres the window over `other` (or the screen when null).
     void CenterOver(const QWidget* other);
 
@@ -45,4 +51,6 @@ protected:
 private:
     QString m_className;
     std::atomic<bool> m_showing{false};
+    bool m_centerOnFirstShow = false;
+    bool m_placed = false;
 };

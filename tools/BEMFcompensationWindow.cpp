@@ -49,9 +49,8 @@ std::function<void(const QString&)> LabelSetter(QLabel* label)
 TWindowBEMF::TWindowBEMF(QWidget* owner) : TForm("WindowBEMF", "TWindowBEMF", owner)
 {
     setWindowTitle("BEMF compensation");  // fixed, not translated
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(680, 587);
+    SetFixedBorder(680, 587);
+    CenterOverMainFormOnFirstShow();
 
     Image = new QLabel(this);
     Image->setObjectName("Image");
@@ -112,10 +111,3 @@ void TWindowBEMF::LoadLanguage()
                        MainWindow);
 }
 
-void TWindowBEMF::FormShow()
-{
-    if (!m_placed) {
-        m_placed = true;
-        CenterOver(MainWindow);
-    }
-}

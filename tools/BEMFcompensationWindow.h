@@ -37,10 +37,4 @@ public:
     QPushButton* Write = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* Save = nullptr;
-
-protected:
-    void FormShow() override;
-
-private:
-    bool m_placed = false;
 };

@@ -13,9 +13,8 @@
 TWindowDictionaryView::TWindowDictionaryView(QWidget* owner)
     : TForm("WindowDictionaryView", "TWindowDictionaryView", owner)
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(551, 343);
+    SetFixedBorder(551, 343);
+    CenterOverMainFormOnFirstShow();
 
     QFont listFont = DesignFont(11, true);
     QPalette blueText = palette();
@@ -57,13 +56,6 @@ void TWindowDictionaryView::LoadLanguage()
                        MainWindow);
 }
 
-void TWindowDictionaryView::FormShow()
-{
-    if (!m_placed) {
-        m_placed = true;
-        CenterOver(MainWindow);
-    }
-}
 
 void TWindowDictionaryView::ContentsGridDblClick()
 {

@@ -22,9 +22,5 @@ public:
     QPlainTextEdit* DiscriptionMemo = nullptr;
 
 protected:
-    void FormShow() override;
     void FormClose() override;
-
-private:
-    bool m_placed = false;
 };

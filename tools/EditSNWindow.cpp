@@ -40,9 +40,8 @@ void SetCaption(QLabel* label, const QString& caption)
 
 TWindowEditSN::TWindowEditSN(QWidget* owner) : TForm("WindowEditSN", "TWindowEditSN", owner)
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(453, 210);
+    SetFixedBorder(453, 210);
+    CenterOverMainFormOnFirstShow();
 
     CurrentSN = new QGroupBox("CurrentSN", this);
     CurrentSN->setObjectName("CurrentSN");
@@ -90,10 +89,3 @@ void TWindowEditSN::LoadLanguage()
                        MainWindow);
 }
 
-void TWindowEditSN::FormShow()
-{
-    if (!m_placed) {
-        m_placed = true;
-        CenterOver(MainWindow);
-    }
-}

@@ -31,10 +31,4 @@ public:
     QLabel* NewLine = nullptr;
     QLabel* NewData = nullptr;
     QLabel* NewNumber = nullptr;
-
-protected:
-    void FormShow() override;
-
-private:
-    bool m_placed = false;
 };

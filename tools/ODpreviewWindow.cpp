@@ -9,9 +9,8 @@
 TWindowODpreview::TWindowODpreview(QWidget* owner) : TForm("WindowODpreview", "TWindowODpreview", owner)
 {
     setWindowTitle("EDS-file preview");
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(635, 300);
+    SetFixedBorder(635, 300);
+    CenterOverMainFormOnFirstShow();
 
     ODpreviewGrid = new QTableWidget(1, 8, this);
     ODpreviewGrid->setObjectName("ODpreviewGrid");
@@ -30,10 +29,3 @@ void TWindowODpreview::FormCreate()
     ODpreviewGrid->setHorizontalHeaderLabels({"Index", "Sub", "Type", "Size", "Default", "Min", "Max", "Flags"});
 }
 
-void TWindowODpreview::FormShow()
-{
-    if (!m_placed) {
-        m_placed = true;
-        CenterOver(MainWindow);
-    }
-}

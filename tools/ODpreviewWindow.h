@@ -13,10 +13,4 @@ public:
     void FormCreate() override;
 
     QTableWidget* ODpreviewGrid = nullptr;
-
-protected:
-    void FormShow() override;
-
-private:
-    bool m_placed = false;
 };

@@ -38,9 +38,8 @@ QPlainTextEdit* MakeMemo(QWidget* parent, const char* name, const QString& text,
 
 TWindowODupdate::TWindowODupdate(QWidget* owner) : TForm("WindowODupdate", "TWindowODupdate", owner)
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    setFixedSize(453, 210);
+    SetFixedBorder(453, 210);
+    CenterOverMainFormOnFirstShow();
 
     Titel = new QGroupBox("Titel", this);
     Titel->setObjectName("Titel");
@@ -77,10 +76,3 @@ void TWindowODupdate::LoadLanguage()
                        MainWindow);
 }
 
-void TWindowODupdate::FormShow()
-{
-    if (!m_placed) {
-        m_placed = true;
-        CenterOver(MainWindow);
-    }
-}

@@ -29,10 +29,4 @@ public:
     // The idle caption of LoadODButton and the one it shows while a download runs.
     QString LoadCaption;
     QString StopCaption;
-
-protected:
-    void FormShow() override;
-
-private:
-    bool m_placed = false;
 };
