@@ -54,6 +54,15 @@ const std::vector<std::string> MainWindowKeys{
     "About", "CommDenominator"};
 }  // namespace
 
+// A file of the main window that cannot be read: the message, and the
+// program is asked to end.
+static void MainWindowFileMissing(const std::string& relativePath)
+{
+    ShowMessageBox(nullptr, QString::fromStdString(AppPath(relativePath)) + " not found. Application will be closed.",
+                   "Error", MessageIcon::Error);
+    RequestApplicationEnd();
+}
+
 void RequestApplicationEnd()
 {
     s_endRequested = true;
@@ -320,10 +329,7 @@ void TMainWindow::ReadStartConfig()
 {
     TextLines lines;
     if (!LoadTextLines(AppPath("settings/StartConfig.cfg"), lines)) {
-        ShowMessageBox(nullptr, QString::fromStdString(AppPath("settings/StartConfig.cfg")) +
-                                    " not found. Application will be closed.",
-                       "Error", MessageIcon::Error);
-        RequestApplicationEnd();
+        MainWindowFileMissing("settings/StartConfig.cfg");
     }
     for (const std::string& line : lines) {
         if (StartsWith(line, "Language.Count")) {
@@ -352,10 +358,7 @@ void TMainWindow::ReadTmpConfig()
 {
     TextLines lines;
     if (!LoadTextLines(AppPath("settings/TmpConfig.cfg"), lines)) {
-        ShowMessageBox(nullptr, QString::fromStdString(AppPath("settings/TmpConfig.cfg")) +
-                                    " not found. Application will be closed.",
-                       "Error", MessageIcon::Error);
-        RequestApplicationEnd();
+        MainWindowFileMissing("settings/TmpConfig.cfg");
     }
     for (const std::string& line : lines)
         if (StartsWith(line, "LanguagePack"))
@@ -375,10 +378,7 @@ void TMainWindow::ApplyLanguage()
                                   item->setText(QString::fromStdString(value));
                           });
     } else {
-        ShowMessageBox(nullptr, QString::fromStdString(AppPath("settings/MainWindowConfig.cfg")) +
-                                    " not found. Application will be closed.",
-                       "Error", MessageIcon::Error);
-        RequestApplicationEnd();
+        MainWindowFileMissing("settings/MainWindowConfig.cfg");
     }
 
     ResumePolling();
@@ -419,9 +419,7 @@ void TMainWindow::SaveLanguageChoice()
     const std::string path = AppPath("settings/TmpConfig.cfg");
     TextLines lines;
     if (!LoadTextLines(path, lines)) {
-        ShowMessageBox(nullptr, QString::fromStdString(path) + " not found. Application will be closed.", "Error",
-                       MessageIcon::Error);
-        RequestApplicationEnd();
+        MainWindowFileMissing("settings/TmpConfig.cfg");
         return;  // writing the file from no lines would lose its other settings
     }
     for (std::string& line : lines) {

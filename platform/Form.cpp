@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 TForm::TForm(const QString& formName, const QString& className, QWidget* owner)
@@ -80,4 +81,13 @@ void TForm::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+}
+
+QLabel* NewNamedLabel(QWidget* parent, const char* name, int left, int top)
+{
+    auto* label = new QLabel(name, parent);
+    label->setObjectName(name);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
 }

@@ -7,6 +7,12 @@
 #include <QWidget>
 #include <atomic>
 
+class QLabel;
+
+// A label of a form, named after its component and captioned with its name
+// until the language file sets its caption.
+QLabel* NewNamedLabel(QWidget* parent, const char* name, int left, int top);
+
 class TForm : public QWidget {
     Q_OBJECT
 public:

@@ -12,15 +12,6 @@
 #include "app/Windows.h"
 
 namespace {
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top)
-{
-    auto* label = new QLabel(name, parent);
-    label->setObjectName(name);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* group = new QGroupBox(name, parent);
@@ -73,15 +64,15 @@ TWindowBEMF::TWindowBEMF(QWidget* owner) : TForm("WindowBEMF", "TWindowBEMF", ow
     MotorParameters = MakeGroup(PanelBottom, "MotorParameters", QRect(279, 6, 185, 251));
     CalcResult = MakeGroup(PanelBottom, "CalcResult", QRect(470, 6, 203, 251));
 
-    __VS = MakeLabel(AppParameters, "__VS", 16, 16);
-    __HC = MakeLabel(AppParameters, "__HC", 16, 62);
-    __AC = MakeLabel(AppParameters, "__AC", 16, 108);
-    __DC = MakeLabel(AppParameters, "__DC", 16, 154);
-    __RC = MakeLabel(AppParameters, "__RC", 16, 200);
-    __Ke = MakeLabel(MotorParameters, "__Ke", 16, 16);
-    __IND = MakeLabel(MotorParameters, "__IND", 16, 62);
-    __RES = MakeLabel(MotorParameters, "__RES", 16, 108);
-    __MT = MakeLabel(MotorParameters, "__MT", 16, 176);
+    __VS = NewNamedLabel(AppParameters, "__VS", 16, 16);
+    __HC = NewNamedLabel(AppParameters, "__HC", 16, 62);
+    __AC = NewNamedLabel(AppParameters, "__AC", 16, 108);
+    __DC = NewNamedLabel(AppParameters, "__DC", 16, 154);
+    __RC = NewNamedLabel(AppParameters, "__RC", 16, 200);
+    __Ke = NewNamedLabel(MotorParameters, "__Ke", 16, 16);
+    __IND = NewNamedLabel(MotorParameters, "__IND", 16, 62);
+    __RES = NewNamedLabel(MotorParameters, "__RES", 16, 108);
+    __MT = NewNamedLabel(MotorParameters, "__MT", 16, 176);
 
     Calc = MakeButton(CalcResult, "Calc", QRect(16, 215, 75, 25));
     Write = MakeButton(CalcResult, "Write", QRect(110, 215, 75, 25));

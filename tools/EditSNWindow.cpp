@@ -10,15 +10,6 @@
 #include "app/Windows.h"
 
 namespace {
-QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top)
-{
-    auto* label = new QLabel(name, parent);
-    label->setObjectName(name);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
 QLineEdit* MakeReadOnlyEdit(QWidget* parent, const char* name, const QString& text)
 {
     auto* edit = new QLineEdit(text, parent);
@@ -47,10 +38,10 @@ TWindowEditSN::TWindowEditSN(QWidget* owner) : TForm("WindowEditSN", "TWindowEdi
     CurrentSN->setObjectName("CurrentSN");
     CurrentSN->setGeometry(8, 8, 437, 96);
     CurrentSNEdit = MakeReadOnlyEdit(CurrentSN, "CurrentSNEdit", QString());
-    CurMode = MakeLabel(CurrentSN, "CurMode", 16, 43);
-    CurLine = MakeLabel(CurrentSN, "CurLine", 16, 62);
-    CurData = MakeLabel(CurrentSN, "CurData", 216, 43);
-    CurNumber = MakeLabel(CurrentSN, "CurNumber", 216, 62);
+    CurMode = NewNamedLabel(CurrentSN, "CurMode", 16, 43);
+    CurLine = NewNamedLabel(CurrentSN, "CurLine", 16, 62);
+    CurData = NewNamedLabel(CurrentSN, "CurData", 216, 43);
+    CurNumber = NewNamedLabel(CurrentSN, "CurNumber", 216, 62);
 
     NewSN = new QGroupBox("NewSN", this);
     NewSN->setObjectName("NewSN");
@@ -59,10 +50,10 @@ TWindowEditSN::TWindowEditSN(QWidget* owner) : TForm("WindowEditSN", "TWindowEdi
     SaveButton = new QPushButton("SaveButton", NewSN);
     SaveButton->setObjectName("SaveButton");
     SaveButton->setGeometry(216, 15, 161, 22);
-    NewModel = MakeLabel(NewSN, "NewModel", 16, 46);
-    NewLine = MakeLabel(NewSN, "NewLine", 16, 73);
-    NewData = MakeLabel(NewSN, "NewData", 216, 46);
-    NewNumber = MakeLabel(NewSN, "NewNumber", 216, 73);
+    NewModel = NewNamedLabel(NewSN, "NewModel", 16, 46);
+    NewLine = NewNamedLabel(NewSN, "NewLine", 16, 73);
+    NewData = NewNamedLabel(NewSN, "NewData", 216, 46);
+    NewNumber = NewNamedLabel(NewSN, "NewNumber", 216, 73);
 }
 
 void TWindowEditSN::FormCreate()
