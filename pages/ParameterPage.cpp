@@ -50,6 +50,7 @@ ParameterPage::ParameterPage(const PageDescriptor& descriptor, QWidget* owner)
 {
     m_target.PageCode = descriptor.PageCode;
     SetClientSize(descriptor.ClientWidth, descriptor.ClientHeight);
+    CenterOverMainFormOnFirstShow();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFont(DesignFont(11));
