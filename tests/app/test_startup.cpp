@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "app/AboutWindow.h"
@@ -19,6 +20,7 @@
 #include "link/LinkState.h"
 #include "link/Polling.h"
 #include "pages/ParameterPage.h"
+#include "sim/DriveSim.h"
 #include "support/TestSupport.h"
 #include "tools/ODupdateWindow.h"
 
@@ -294,4 +296,30 @@ TEST(Executable, ExitCodesOfTheFailurePaths)
         EXPECT_EQ(program.exitCode(), c.exitCode);
         EXPECT_NE(dir.Read("messages.log").find(c.lastMessage), std::string::npos) << dir.Read("messages.log");
     }
+}
+
+TEST_F(StartUp, DisconnectDoesNothingOfflineAndClosingTheMainWindowDisconnectsFirst)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.Started());
+    Start();
+    MainWindow->MenuItem("Disconnect")->trigger();
+    MainWindow->DisconnectTool->click();
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_TRUE(drive.Sim().Transcript().empty());
+
+    ASSERT_TRUE(Link.OpenPort(u"vsim0"));
+    Link.InitPort();
+    ASSERT_TRUE(Link.OpenSession());
+    ++ConnectionCount;
+    Connected = true;
+    ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }));
+
+    MainWindow->close();
+    EXPECT_FALSE(Connected);
+    EXPECT_FALSE(Link.IsOpen());
+    ASSERT_TRUE(drive.Sim().WaitForFinished(2, 5000));
+    EXPECT_EQ(drive.Sim().Transcript().back().Command, 0x03);  // the session was closed
+    EXPECT_FALSE(drive.Sim().SessionOpen());
+    EXPECT_TRUE(boxes.Boxes.empty());
 }
