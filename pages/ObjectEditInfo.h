@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pages/ValueText.h"
+#include "pages/ValueEntry.h"
 
 struct TObjectEditInfo {
     uint32_t PageCode = 0; // 1..27; 0 until the first edit

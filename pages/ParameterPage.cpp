@@ -20,7 +20,7 @@
 #include "pages/EditValWindow.h"
 #include "pages/EdsDescription.h"
 #include "pages/PageModel.h"
-#include "pages/ValueText.h"
+#include "pages/ValueEntry.h"
 #include "pages/WriteEncoding.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"

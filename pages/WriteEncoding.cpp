@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "od/CODictionary.h"
-#include "pages/ValueText.h"
+#include "pages/ValueEntry.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "od/CODictionary.h"
 #include "pages/EdsDescription.h"
 #include "pages/PageRows.h"
-#include "pages/ValueText.h"
+#include "pages/ValueEntry.h"
 #include "pages/WriteEncoding.h"
 
 namespace {

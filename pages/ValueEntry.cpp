@@ -1,4 +1,6 @@
-#include "pages/ValueText.h"
+#include "pages/ValueEntry.h"
+
+#include "link/ValueText.h"
 
 #include <charconv>
 #include <string_view>
@@ -56,15 +58,10 @@ uint64_t CellTextToNumber(std::string_view text, int radix)
 
 std::string NumberToText(int64_t value, TValueClass valueClass, int radix)
 {
-    char buffer[32] = {};
-    std::to_chars_result written{};
-    if (radix == 16)
-        written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint64_t>(value), 16);
-    else if (valueClass == TValueClass::Signed)
-        written = std::to_chars(buffer, buffer + sizeof buffer, value, 10);
-    else
-        written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint64_t>(value), 10);
-    return std::string(buffer, written.ptr);
+    // The same texts as the Value column's, so a mirrored value and a typed
+    // one never differ in form.
+    return valueClass == TValueClass::Signed ? SignedValueText(value, radix)
+                                             : UnsignedValueText(static_cast<uint64_t>(value), radix);
 }
 
 std::string CutHexToWidth(const std::string& text, int bitWidth)
