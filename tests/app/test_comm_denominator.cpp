@@ -214,12 +214,7 @@ TEST(CalculatorInProgram, MenuShowsItAndTheMainWindowOwnsItsBox)
     TempAppDir appDir;
     MessageRecorder boxes;
     KillRecorder kills;
-    LanguagePack.clear();
-    PollingEnabled = false;
-    struct Cleanup {
-        ~Cleanup() { DestroyAllWindows(); }
-    } cleanup;
-    CreateAllWindows();
+    RunningProgram program;
     ASSERT_NE(LowCommD, nullptr);
     ASSERT_NE(MainWindow, nullptr);
     EXPECT_EQ(kills.Count, 0);

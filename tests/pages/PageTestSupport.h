@@ -76,28 +76,7 @@ private:
     bool m_connected = false;
 };
 
-// The whole program in-process: every window created, destroyed at the end.
-class ProgramFixture {
-public:
-    ProgramFixture()
-    {
-        LanguagePack.clear();
-        Connected = false;
-        RefreshPeriod = 1000;
-        DeviceChanged = true; // the first scan of a starting program
-        CreateAllWindows();
-        // The device monitor's first scan, which drops a connection it does
-        // not list, is in before a test connects.
-        WaitUntil([] { return WindowDevList && WindowDevList->AppliedScanCount() >= 1; }, 10000);
-    }
-    ~ProgramFixture()
-    {
-        SuspendPolling();
-        Connected = false;
-        DestroyAllWindows();
-        RefreshPeriod = 1000;
-    }
-};
+using ProgramFixture = RunningProgram;
 
 inline ParameterPage* Page(const char* formName)
 {

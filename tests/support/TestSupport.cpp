@@ -9,6 +9,12 @@
 #include <sstream>
 
 #include "app/Globals.h"
+#include "app/WinMain.h"
+#include "app/Windows.h"
+#include "link/ConnectionWindow.h"
+#include "link/LinkState.h"
+#include "link/Polling.h"
+#include "pages/AddRequest.h"
 #include "platform/ProcessExit.h"
 #include "sim/DriveSim.h"
 
@@ -136,3 +142,26 @@ SimulatedDrive::~SimulatedDrive()
 }
 
 void SimulatedDrive::Unplug() { m_sim->HangUp(); }
+
+RunningProgram::RunningProgram()
+{
+    LanguagePack.clear();
+    Connected = false;
+    PollingEnabled = false;
+    RefreshPeriod = 1000;
+    DeviceChanged = true;  // the first scan of a starting program
+    for (auto& mark : AddRequest)
+        mark = false;
+    CreateAllWindows();
+    WaitUntil([] { return WindowDevList && WindowDevList->AppliedScanCount() >= 1; }, 10000);
+}
+
+RunningProgram::~RunningProgram()
+{
+    SuspendPolling();
+    Connected = false;
+    DestroyAllWindows();
+    RefreshPeriod = 1000;
+    for (auto& mark : AddRequest)
+        mark = false;
+}

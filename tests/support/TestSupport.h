@@ -63,6 +63,18 @@ private:
     std::string m_path;
 };
 
+// The whole program in-process: every window created (after the shared state
+// of an earlier run is reset), and destroyed again at the end. Waits for the
+// device monitor's first scan, which drops a connection it does not list,
+// so a test can connect afterwards.
+class RunningProgram {
+public:
+    RunningProgram();
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+};
+
 // Processes Qt events until `condition` holds; false at the deadline.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Processes Qt events for about `milliseconds` (only where a test must show

@@ -165,17 +165,7 @@ TEST(DictionaryBrowserInProgram, ADoubleClickGivesTheObjectToEveryPageThatAsked)
     TempAppDir appDir;
     MessageRecorder boxes;
     KillRecorder kills;
-    LanguagePack.clear();
-    PollingEnabled = false;
-    struct Cleanup {
-        ~Cleanup()
-        {
-            DestroyAllWindows();
-            for (bool& mark : AddRequest)
-                mark = false;
-        }
-    } cleanup;
-    CreateAllWindows();
+    RunningProgram program;
     ASSERT_EQ(kills.Count, 0);
     ParameterPage* third = PageAtOrder(3);
     ParameterPage* seventeenth = PageAtOrder(17);
