@@ -80,29 +80,12 @@ DeviceMonitorThread::~DeviceMonitorThread() { Stop(); }
 
 void DeviceMonitorThread::Start()
 {
-    if (m_thread.joinable())
-        return;
-    m_stop = false;
-    m_thread = std::thread([this] { Execute(); });
+    m_thread.Start([this] { Execute(); });
 }
 
-void DeviceMonitorThread::Stop()
-{
-    {
-        std::lock_guard lock(m_lock);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-}
+void DeviceMonitorThread::Stop() { m_thread.Stop(); }
 
-bool DeviceMonitorThread::WaitStep()
-{
-    std::unique_lock lock(m_lock);
-    m_wake.wait_for(lock, std::chrono::milliseconds(m_timing.WaitStepMs), [this] { return m_stop.load(); });
-    return !m_stop;
-}
+bool DeviceMonitorThread::WaitStep() { return m_thread.SleepFor(m_timing.WaitStepMs); }
 
 void DeviceMonitorThread::Execute()
 {
@@ -113,13 +96,13 @@ void DeviceMonitorThread::Execute()
     }
     UnitTypeCount = ParseUnitTypes(lines, UnitTypes);
 
-    while (!m_stop) {
+    while (!m_thread.Stopping()) {
         if (!DeviceChanged.exchange(false)) {
             WaitStep();
             continue;
         }
         ScanResult result = ScanDevices(UnitTypes, UnitTypeCount, m_timing.ProbeReceiveTimeoutMs);
-        if (m_stop)
+        if (m_thread.Stopping())
             break;
         m_onScan(std::move(result));
         ++m_scanCount;

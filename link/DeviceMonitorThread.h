@@ -9,15 +9,13 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "link/LinkState.h"
 #include "link/UnitIdFile.h"
+#include "util/StoppableThread.h"
 
 // One listed drive of a scan.
 struct ScanEntry {
@@ -61,9 +59,6 @@ private:
     std::string m_unitIdPath;
     std::function<void(ScanResult)> m_onScan;
     DeviceMonitorTiming m_timing;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_scanCount{0};
-    std::mutex m_lock;
-    std::condition_variable m_wake;
+    StoppableThread m_thread;  // last: stopped before the members it uses go
 };

@@ -23,29 +23,10 @@ GetVal::~GetVal() { Stop(); }
 
 void GetVal::Start()
 {
-    if (m_thread.joinable())
-        return;
-    m_stop = false;
-    m_thread = std::thread([this] { Execute(); });
+    m_thread.Start([this] { Execute(); });
 }
 
-void GetVal::Stop()
-{
-    {
-        std::lock_guard lock(m_lock);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-void GetVal::Sleep(int milliseconds)
-{
-    std::unique_lock lock(m_lock);
-    m_wake.wait_for(lock, std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0),
-                    [this] { return m_stop.load(); });
-}
+void GetVal::Stop() { m_thread.Stop(); }
 
 void GetVal::Execute()
 {
@@ -56,13 +37,13 @@ void GetVal::Execute()
         RaiseWorkerFatal({AllocationFailure, false});
         return;
     }
-    while (!m_stop) {
+    while (!m_thread.Stopping()) {
         const auto start = std::chrono::steady_clock::now();
         Pass(*record);
         m_lastPassMicroseconds =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
         ++m_passCount;
-        Sleep(RefreshPeriod.load());
+        m_thread.SleepFor(RefreshPeriod.load());
     }
 }
 
@@ -71,14 +52,14 @@ void GetVal::Pass(TCOObject& record)
     PollBusy = true;
     if (Connected) {
         for (int place = 0; place < PageCount; ++place) {
-            if (!PollingEnabled || m_stop)
+            if (!PollingEnabled || m_thread.Stopping())
                 break;
             PollTarget* target = PollTargets[place].load();
             if (target == nullptr || !target->Showing)
                 continue;
             const int skipRow = target->SkipRow;
             const int radix = target->Radix;
-            ReadGrid(*target, skipRow, radix, record, m_stop);
+            ReadGrid(*target, skipRow, radix, record, m_thread.StopFlag());
             if (target->ValuesWritten)
                 target->ValuesWritten();
             if (target->PageCode >= 1 && target->PageCode <= PageCodeCount)

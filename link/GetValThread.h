@@ -11,12 +11,10 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 #include "od/CODictionary.h"
+#include "util/StoppableThread.h"
 
 struct PollTarget;
 
@@ -44,14 +42,10 @@ public:
 private:
     void Execute();
     void Pass(TCOObject& record);
-    void Sleep(int milliseconds);
 
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_passCount{0};
     std::atomic<int64_t> m_lastPassMicroseconds{0};
-    std::mutex m_lock;
-    std::condition_variable m_wake;
+    StoppableThread m_thread;  // last: stopped before the members it uses go
 };
 
 // Reads the leading hexadecimal number of a grid cell the way "%04x" or
