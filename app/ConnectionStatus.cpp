@@ -78,7 +78,7 @@ void TMainWindow::DisconnectClick()
 {
     if (!Connected)
         return;
-    ::SuspendPolling();
+    SuspendPolling();
     Link.CloseSession();
     Link.ClosePort();
     Connected = false;

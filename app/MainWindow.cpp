@@ -451,9 +451,6 @@ void TMainWindow::WMDeviceChange(unsigned message)
         DeviceChanged = true;
 }
 
-void TMainWindow::SuspendPolling() { ::SuspendPolling(); }
-void TMainWindow::ResumePolling() { ::ResumePolling(); }
-
 void TMainWindow::ConnectToolClick() { ConnectListClick(); }
 
 void TMainWindow::ConnectListClick()

@@ -46,9 +46,6 @@ public:
     void UnlockWindows();
     void WMDeviceChange(unsigned message);
 
-    void SuspendPolling();
-    void ResumePolling();
-
     // Connection status display and disconnect.
     void ProgrammTimerTimer();
     void FlashTimerTimer();

@@ -17,8 +17,6 @@ const char* const AllocationFailure = "Memory allocation error. Application will
 
 }  // namespace
 
-bool ParseHexCell(const std::string& text, int width, uint32_t& value) { return ScanHexField(text, width, value); }
-
 GetVal::~GetVal() { Stop(); }
 
 void GetVal::Start()
@@ -79,7 +77,7 @@ void GetVal::ReadGrid(PollTarget& target, int skipRow, int radix, TCOObject& rec
         if (row.Number.empty() || row.Row == skipRow)
             continue;
         uint32_t index = 0, subIndex = 0;
-        if (!ParseHexCell(row.Index, 4, index) || !ParseHexCell(row.Sub, 2, subIndex))
+        if (!ScanHexField(row.Index, 4, index) || !ScanHexField(row.Sub, 2, subIndex))
             continue;
         if (!Link.ReadObject(static_cast<uint16_t>(index), static_cast<uint8_t>(subIndex), record)) {
             target.Rows.SetValueIfCurrent(row.Row, generation, "#ERROR", radix);

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "od/CODictionary.h"
+#include "util/HexText.h"
 #include "util/StoppableThread.h"
 
 struct PollTarget;
@@ -47,8 +48,3 @@ private:
     std::atomic<int64_t> m_lastPassMicroseconds{0};
     StoppableThread m_thread;  // last: stopped before the members it uses go
 };
-
-// Reads the leading hexadecimal number of a grid cell the way "%04x" or
-// "%02x" scans it: blanks skipped, an optional 0x prefix, at most `width`
-// characters. False when no digit is there.
-bool ParseHexCell(const std::string& text, int width, uint32_t& value);

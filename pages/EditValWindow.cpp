@@ -23,6 +23,7 @@
 #include "pages/EdsDescription.h"
 #include "pages/ParameterPage.h"
 #include "platform/MessageBox.h"
+#include "util/HexText.h"
 
 namespace {
 
@@ -349,7 +350,7 @@ void TWindowEditVal::UpDateTimerTimer()
     for (int row = 1; row < rows.RowCount() && found < 0; ++row) {
         cells = rows.Row(row);
         uint32_t index = 0, subIndex = 0;
-        if (ReadHexField(cells[ColIndex], 4, index) && ReadHexField(cells[ColSub], 2, subIndex) &&
+        if (ScanHexField(cells[ColIndex], 4, index) && ScanHexField(cells[ColSub], 2, subIndex) &&
             index == info.Index && subIndex == info.SubIndex)
             found = row;
     }

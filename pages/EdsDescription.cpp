@@ -1,10 +1,10 @@
 #include "pages/EdsDescription.h"
 
-#include "util/HexText.h"
-
 #include <array>
 #include <cctype>
 #include <utility>
+
+#include "util/HexText.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ bool ReadTypeCode(const std::string& line, int hexDigits, long& code)
     const std::string value = LineValue(line);
     if (value.find("0x") != std::string::npos) {
         uint32_t hex = 0;
-        if (value.size() < 2 || !ReadHexField(std::string_view(value).substr(2), hexDigits, hex))
+        if (value.size() < 2 || !ScanHexField(std::string_view(value).substr(2), hexDigits, hex))
             return false;
         code = static_cast<long>(hex);
         return true;
@@ -97,7 +97,7 @@ bool ReadSectionHeader(const std::string& line, uint32_t& index, uint32_t& subIn
     const bool plain = lower.find(']') == 5;
     if (!plain && lower.find("sub") != 5)
         return false;
-    if (!ReadHexField(std::string_view(line).substr(1, 4), 4, index))
+    if (!ScanHexField(std::string_view(line).substr(1, 4), 4, index))
         return false;
     if (plain) {
         subIndex = 0;
@@ -106,7 +106,7 @@ bool ReadSectionHeader(const std::string& line, uint32_t& index, uint32_t& subIn
     const size_t close = line.find(']', 8);
     const std::string subText =
         Trim(std::string_view(line).substr(8, close == std::string::npos ? std::string::npos : close - 8));
-    return ReadHexField(subText, 2, subIndex);
+    return ScanHexField(subText, 2, subIndex);
 }
 
 } // namespace
@@ -135,11 +135,6 @@ std::string AnnotateEdsLine(const std::string& line)
     return line + std::string(annotation);
 }
 
-bool ReadHexField(std::string_view text, int maxDigits, uint32_t& value)
-{
-    return ScanHexField(text, maxDigits, value);
-}
-
 ObjectListLine ParseObjectListLine(const std::string& line)
 {
     ObjectListLine parsed;
@@ -149,7 +144,7 @@ ObjectListLine ParseObjectListLine(const std::string& line)
     parsed.IndexText = Trim(std::string_view(line).substr(0, open));
     const size_t close = line.find(']', open + 1);
     parsed.SubText = line.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-    parsed.Valid = ReadHexField(parsed.IndexText, 4, parsed.Index) && ReadHexField(parsed.SubText, 2, parsed.SubIndex);
+    parsed.Valid = ScanHexField(parsed.IndexText, 4, parsed.Index) && ScanHexField(parsed.SubText, 2, parsed.SubIndex);
     return parsed;
 }
 

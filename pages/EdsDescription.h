@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pages/PageRows.h"
+#include "util/HexText.h"
 #include "util/TextLines.h"
 
 // " (UNSIGNED32)" for 7; empty for a code without a name.
@@ -17,11 +18,6 @@ std::string_view DataTypeAnnotation(long code);
 std::string_view ObjectTypeAnnotation(long code);
 // The line followed by the annotation of its DataType or ObjectType value.
 std::string AnnotateEdsLine(const std::string& line);
-
-// Reads up to `maxDigits` hexadecimal digits after leading blanks, as the
-// grid's readers take an index (4 digits) or a subindex (2 digits); false
-// when no digit follows the blanks.
-bool ReadHexField(std::string_view text, int maxDigits, uint32_t& value);
 
 // One line of an object list: "6040 [00]" names index 0x6040, subindex 0.
 struct ObjectListLine {

@@ -2,6 +2,7 @@
 
 #include "pages/EdsDescription.h"
 #include "pages/PollTarget.h"
+#include "util/HexText.h"
 
 std::atomic<PollTarget*> PollTargets[PageCount];
 
@@ -133,7 +134,7 @@ std::vector<PageRows::RowAddress> PageRows::Snapshot(uint64_t& generation) const
     for (size_t r = 1; r < m_rows.size(); ++r) {
         const GridRow& cells = m_rows[r];
         uint32_t index = 0, subIndex = 0;
-        const bool namesObject = ReadHexField(cells[ColIndex], 4, index) && ReadHexField(cells[ColSub], 2, subIndex);
+        const bool namesObject = ScanHexField(cells[ColIndex], 4, index) && ScanHexField(cells[ColSub], 2, subIndex);
         rows.push_back(
             {static_cast<int>(r), namesObject ? cells[ColNumber] : std::string(), cells[ColIndex], cells[ColSub]});
     }

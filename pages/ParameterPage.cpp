@@ -25,6 +25,7 @@
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "tools/DictionaryViewWindow.h"
+#include "util/HexText.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ const int ColumnWidths[GridColumnCount] = {33, 60, 36, 174, 47, 99, 90, 84, 82};
 // The row's index and subindex as the grid's readers take them.
 bool RowObject(const GridRow& cells, uint32_t& index, uint32_t& subIndex)
 {
-    return ReadHexField(cells[ColIndex], 4, index) && ReadHexField(cells[ColSub], 2, subIndex);
+    return ScanHexField(cells[ColIndex], 4, index) && ScanHexField(cells[ColSub], 2, subIndex);
 }
 
 } // namespace

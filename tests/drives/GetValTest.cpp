@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "link/GetValThread.h"
+#include "util/HexText.h"
 #include "link/LinkProtocol.h"
 #include "link/LinkState.h"
 #include "link/Polling.h"
@@ -301,7 +302,7 @@ TEST(ParseHexCell, ReadsLikeAFixedWidthHexScan)
                           Case{"zz", 4, false, 0}, Case{"", 2, false, 0}, Case{"01", 2, true, 1},
                           Case{"123", 2, true, 0x12}, Case{"g1", 2, false, 0}}) {
         uint32_t value = 0;
-        EXPECT_EQ(ParseHexCell(c.Text, c.Width, value), c.Parsed) << c.Text;
+        EXPECT_EQ(ScanHexField(c.Text, c.Width, value), c.Parsed) << c.Text;
         if (c.Parsed) {
             EXPECT_EQ(value, c.Value) << c.Text;
         }

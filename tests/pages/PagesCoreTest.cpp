@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "od/CODictionary.h"
+#include "util/HexText.h"
 #include "pages/EdsDescription.h"
 #include "pages/PageRows.h"
 #include "pages/ValueEntry.h"
@@ -93,11 +94,11 @@ TEST(EdsDescription, SectionIndexGivesTheSameLinesAsTheScan)
         int compared = 0;
         for (const std::string& line : eds) {
             uint32_t object = 0, sub = 0;
-            if (line.size() < 6 || line[0] != '[' || !ReadHexField(line.substr(1, 4), 4, object))
+            if (line.size() < 6 || line[0] != '[' || !ScanHexField(line.substr(1, 4), 4, object))
                 continue;
             const size_t subAt = ToLower(line).find("sub");
             if (subAt == 5)
-                ReadHexField(line.substr(8), 2, sub);
+                ScanHexField(line.substr(8), 2, sub);
             TextLines scanned, indexed;
             ExtractEdsObject(object, sub, eds, scanned);
             index.Extract(object, sub, indexed);
