@@ -17,6 +17,7 @@
 #include "pages/AddRequest.h"
 #include "platform/ProcessExit.h"
 #include "sim/DriveSim.h"
+#include "sim/SimulatedPort.h"
 
 namespace fs = std::filesystem;
 
@@ -115,33 +116,18 @@ void ProcessEventsFor(int milliseconds)
     }
 }
 
-SimulatedDrive::SimulatedDrive(const std::string& portName, const std::string& serial, const std::string& vidPid)
-    : m_sim(std::make_unique<DriveSim>()), m_portName(portName)
+SimulatedDrive::SimulatedDrive(const std::string& portName, const std::string& serial)
+    : m_port(std::make_unique<SimulatedPort>(portName))
 {
-    char pattern[] = "/tmp/tessaline-sim-XXXXXX";
-    m_dir = ::mkdtemp(pattern);
-    std::string message;
-    if (!m_sim->LoadEdsFile(std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/1A2B00C4.eds", &message))
-        return;
-    m_sim->SetSerialNumber(serial);
-    if (!m_sim->Start(&message))
-        return;
-    const std::string link = m_dir + "/" + portName;
-    if (!m_sim->CreateLink(link))
-        return;
-    ::setenv("TESSALINE_VIRTUAL_PORTS", (portName + "=" + link + ":" + vidPid).c_str(), 1);
-    m_started = true;
+    m_port->Drive().SetSerialNumber(serial);
+    m_started = m_port->Start(std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/1A2B00C4.eds");
 }
 
-SimulatedDrive::~SimulatedDrive()
-{
-    m_sim->Stop();
-    ::unsetenv("TESSALINE_VIRTUAL_PORTS");
-    std::error_code ignored;
-    fs::remove_all(m_dir, ignored);
-}
+SimulatedDrive::~SimulatedDrive() = default;
 
-void SimulatedDrive::Unplug() { m_sim->HangUp(); }
+DriveSim& SimulatedDrive::Sim() { return m_port->Drive(); }
+
+void SimulatedDrive::Unplug() { m_port->Drive().HangUp(); }
 
 RunningProgram::RunningProgram()
 {

@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 
 class DriveSim;
+class SimulatedPort;
 
 // Readable QString values in test failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -81,22 +82,18 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // that something does NOT happen).
 void ProcessEventsFor(int milliseconds);
 
-// The project's drive type on a pseudo-terminal, listed as a virtual port
-// (TESSALINE_VIRTUAL_PORTS) named `portName` with vendor 1A2B, product 00C4.
+// The project's drive type (vendor 1A2B, product 00C4) on a pseudo-terminal,
+// listed as the virtual port `portName`, with the given serial number.
 class SimulatedDrive {
 public:
-    explicit SimulatedDrive(const std::string& portName = "vsim0", const std::string& serial = "TSL0000000000001",
-                            const std::string& vidPid = "1A2B:00C4");
+    explicit SimulatedDrive(const std::string& portName = "vsim0", const std::string& serial = "TSL0000000000001");
     ~SimulatedDrive();
     bool Started() const { return m_started; }
-    DriveSim& Sim() { return *m_sim; }
-    const std::string& PortName() const { return m_portName; }
+    DriveSim& Sim();
     // Removes the drive: the port vanishes from listings.
     void Unplug();
 
 private:
-    std::unique_ptr<DriveSim> m_sim;
-    std::string m_portName;
-    std::string m_dir;
+    std::unique_ptr<SimulatedPort> m_port;
     bool m_started = false;
 };
