@@ -1,12 +1,17 @@
-// Checks of the data shipped for the BD4-24 drive type: its EDS file, the
-// object lists of the thirty pages and the value editor's help texts.
+// Checks of the data shipped for every drive type that devices/UnitID.cfg
+// lists: its EDS file, the object lists of the thirty pages and the value
+// editor's help texts.
 #include "od/EdsReader.h"
 
+#include "link/UnitIdFile.h"
 #include "util/TextLines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -14,9 +19,42 @@
 
 namespace {
 
-const std::string Folder = std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/";
-const std::string EdsPath = Folder + "1A2B00C4.eds";
-const std::string ListFolder = Folder + "1A2B00C4/";
+const std::string DataFolder = std::string(TESSALINE_SOURCE_DIR) + "/data/";
+const std::string Folder = DataFolder + "dictionary/";
+
+// One drive type as the device list knows it.
+struct DriveType {
+    std::string Name;
+    uint32_t VendorId = 0;
+    uint32_t ProductId = 0;
+
+    std::string Id() const  // <VID4><PID4>
+    {
+        char id[20];
+        std::snprintf(id, sizeof id, "%04X%04X", VendorId, ProductId);
+        return id;
+    }
+    std::string EdsPath() const { return Folder + Id() + ".eds"; }
+    std::string ListFolder() const { return Folder + Id() + "/"; }
+};
+
+void PrintTo(const DriveType& type, std::ostream* out) { *out << type.Name << " (" << type.Id() << ")"; }
+
+std::vector<DriveType> ListedTypes()
+{
+    TextLines lines;
+    if (!LoadTextLines(DataFolder + "devices/UnitID.cfg", lines))
+        return {};
+    UnitType types[MaxUnitTypes];
+    std::vector<DriveType> listed;
+    const int count = ParseUnitTypes(lines, types);
+    for (int k = 0; k < count; ++k)
+        listed.push_back({types[k].DeviceName, types[k].VendorId, types[k].ProductId});
+    return listed;
+}
+
+const DriveType Servo{"BD4-24 Servo Drive", 0x1A2B, 0x00C4};
+const DriveType Stepper{"BS2-12 Stepper Drive", 0x1A2B, 0x0110};
 
 const char* const ListNames[] = {
     "BasicOperations", "InputOutputPorts", "CfgDriver", "Error", "PropertyDriver", "RPDO1", "RPDO2",
@@ -66,10 +104,10 @@ bool ParseHelpHeader(const std::string& line, Key& key, std::string& language)
     return !language.empty();
 }
 
-std::vector<Key> LoadList(const std::string& name)
+std::vector<Key> LoadList(const DriveType& type, const std::string& name)
 {
     TextLines lines;
-    EXPECT_TRUE(LoadTextLines(ListFolder + name + ".ol", lines)) << name;
+    EXPECT_TRUE(LoadTextLines(type.ListFolder() + name + ".ol", lines)) << name;
     std::vector<Key> keys;
     for (const std::string& line : lines) {
         Key k;
@@ -87,12 +125,17 @@ std::string Value(const std::string& line)
     return Trim(eq == std::string::npos ? line : line.substr(eq + 1));
 }
 
-class ShippedDictionary : public ::testing::Test {
+class ShippedDictionary : public ::testing::TestWithParam<DriveType> {
 protected:
     void SetUp() override
     {
-        result = ParseEdsFile(EdsPath, dictionary);
-        ASSERT_TRUE(LoadTextLines(EdsPath, edsLines));
+        result = ParseEdsFile(type.EdsPath(), dictionary);
+        ASSERT_TRUE(LoadTextLines(type.EdsPath(), edsLines)) << type.EdsPath();
+    }
+    const TCOObject* Find(uint16_t index, uint8_t subIndex)
+    {
+        TCOObject* e = nullptr;
+        return dictionary.Find(index, subIndex, e) ? e : nullptr;
     }
     bool Has(const Key& k)
     {
@@ -100,22 +143,48 @@ protected:
         return dictionary.Find(static_cast<uint16_t>(k.first), static_cast<uint8_t>(k.second), e);
     }
 
+    const DriveType type = GetParam();
     Dictionary dictionary;
     EdsReadResult result;
     TextLines edsLines;
 };
 
+// The data of the servo drive alone, whose EDS file also carries a block of
+// every value width.
+class ShippedServoDictionary : public ShippedDictionary {};
+
+std::string TypeName(const testing::TestParamInfo<DriveType>& info) { return info.param.Id(); }
+
 }  // namespace
 
-TEST_F(ShippedDictionary, ReadsWithoutErrorAndEveryEntryIsTyped)
+TEST(ShippedDriveTypes, EveryListedTypeIsDistinctAndHasItsData)
+{
+    const std::vector<DriveType> types = ListedTypes();
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0].Name, Servo.Name);
+    EXPECT_EQ(types[0].Id(), Servo.Id());
+    EXPECT_EQ(types[1].Name, Stepper.Name);
+    EXPECT_EQ(types[1].Id(), Stepper.Id());
+    std::set<std::string> ids;
+    for (const DriveType& type : types) {
+        EXPECT_TRUE(ids.insert(type.Id()).second) << type.Id() << " listed twice";
+        TextLines lines;
+        EXPECT_TRUE(LoadTextLines(type.EdsPath(), lines)) << type.EdsPath();
+        for (const char* name : ListNames)
+            EXPECT_TRUE(LoadTextLines(type.ListFolder() + name + ".ol", lines)) << type.Id() << "/" << name;
+        EXPECT_TRUE(LoadTextLines(type.ListFolder() + "Hint.hlp", lines)) << type.Id();
+    }
+}
+
+TEST_P(ShippedDictionary, ReadsWithoutErrorAndEveryEntryIsTyped)
 {
     ASSERT_TRUE(result.Ok) << result.Message;
     EXPECT_TRUE(dictionary.Usable);
     ASSERT_GE(result.FileInfo.size(), 5u);
-    EXPECT_EQ(result.FileInfo[0], "File name: 1A2B00C4.eds");
+    EXPECT_EQ(result.FileInfo[0], "File name: " + type.Id() + ".eds");
     EXPECT_EQ(result.FileInfo[2], "Vendor Name: Brivel Drives");
-    EXPECT_EQ(result.FileInfo[3], "Product Name: BD4-24 Servo Drive");
-    EXPECT_GT(result.ObjectCount, 300);
+    EXPECT_EQ(result.FileInfo[3], "Product Name: " + type.Name);
+    EXPECT_GT(result.ObjectCount, 250);
 
     TCOObject* e = nullptr;
     for (bool more = dictionary.First(e); more; more = dictionary.Next(e)) {
@@ -131,12 +200,12 @@ TEST_F(ShippedDictionary, ReadsWithoutErrorAndEveryEntryIsTyped)
         EXPECT_EQ(e->Attributes & (Attr::ReadWrite | Attr::U32), Attr::ReadWrite | Attr::U32);
     }
     ASSERT_TRUE(dictionary.Find(0x1018, 1, e));
-    EXPECT_EQ(e->Value.GetU32(), 0x1A2Bu);
+    EXPECT_EQ(e->Value.GetU32(), type.VendorId);
     ASSERT_TRUE(dictionary.Find(0x1018, 2, e));
-    EXPECT_EQ(e->Value.GetU32(), 0xC4u);
+    EXPECT_EQ(e->Value.GetU32(), type.ProductId);
 }
 
-TEST_F(ShippedDictionary, CoversEveryDataTypeAndAccessType)
+TEST_P(ShippedServoDictionary, CoversEveryDataTypeAndAccessType)
 {
     std::set<long> codes;
     std::set<std::string> accesses;
@@ -156,7 +225,7 @@ TEST_F(ShippedDictionary, CoversEveryDataTypeAndAccessType)
 }
 
 // Pages and the reader find keys by substring, so a name must hold none.
-TEST_F(ShippedDictionary, ParameterNamesHoldNoKey)
+TEST_P(ShippedDictionary, ParameterNamesHoldNoKey)
 {
     int names = 0;
     for (const std::string& line : edsLines) {
@@ -168,15 +237,15 @@ TEST_F(ShippedDictionary, ParameterNamesHoldNoKey)
                                 "defaultvalue", "pdomapping", "objecttype", "productname", "vendorname"})
             EXPECT_EQ(name.find(key), std::string::npos) << line;
     }
-    EXPECT_GT(names, 300);
+    EXPECT_GT(names, 250);
 }
 
-TEST_F(ShippedDictionary, ObjectListsNameExistingObjects)
+TEST_P(ShippedDictionary, ObjectListsNameExistingObjects)
 {
     ASSERT_TRUE(result.Ok);
     for (const char* name : ListNames) {
         SCOPED_TRACE(name);
-        const std::vector<Key> keys = LoadList(name);
+        const std::vector<Key> keys = LoadList(type, name);
         EXPECT_GE(keys.size(), 4u);
         EXPECT_LE(keys.size(), 30u);
         for (const Key& k : keys)
@@ -184,10 +253,10 @@ TEST_F(ShippedDictionary, ObjectListsNameExistingObjects)
     }
 }
 
-TEST_F(ShippedDictionary, HelpTextsCoverTheDriveConfigurationPages)
+TEST_P(ShippedDictionary, HelpTextsCoverTheDriveConfigurationPages)
 {
     TextLines lines;
-    ASSERT_TRUE(LoadTextLines(ListFolder + "Hint.hlp", lines));
+    ASSERT_TRUE(LoadTextLines(type.ListFolder() + "Hint.hlp", lines));
     std::map<std::string, std::set<Key>> byLanguage;
     bool inEntry = false;
     int textLines = 0;
@@ -215,10 +284,60 @@ TEST_F(ShippedDictionary, HelpTextsCoverTheDriveConfigurationPages)
     EXPECT_FALSE(inEntry);
     EXPECT_EQ(byLanguage.size(), 2u);
     for (const char* list : HelpedLists) {
-        for (const Key& k : LoadList(list)) {
+        for (const Key& k : LoadList(type, list)) {
             for (const char* language : {"English", "Deutsch"})
                 EXPECT_TRUE(byLanguage[language].count(k))
                     << list << ": no " << language << " help for " << std::hex << k.first << " sub " << k.second;
         }
     }
 }
+
+// The stepper's back-EMF compensation registers, which the compensation
+// window writes by their index and subindex.
+TEST(ShippedStepperDictionary, CarriesTheCompensationRegisters)
+{
+    Dictionary dictionary;
+    ASSERT_TRUE(ParseEdsFile(Stepper.EdsPath(), dictionary).Ok);
+    struct Register {
+        uint8_t sub;
+        const char* name;
+        uint16_t typeClass;
+        uint32_t size;
+        uint16_t access;
+    };
+    const Register registers[] = {
+        {0, "Number of entries", Attr::U8, 1, Attr::ReadOnly},
+        {1, "KVAL_HOLD", Attr::U8, 1, Attr::ReadWrite},
+        {2, "KVAL_ACC", Attr::U8, 1, Attr::ReadWrite},
+        {3, "KVAL_DEC", Attr::U8, 1, Attr::ReadWrite},
+        {4, "KVAL_RUN", Attr::U8, 1, Attr::ReadWrite},
+        {5, "INT_SPEED", Attr::U16, 2, Attr::ReadWrite},
+        {6, "ST_SLP", Attr::U8, 1, Attr::ReadWrite},
+        {7, "FN_SLP_ACC", Attr::U8, 1, Attr::ReadWrite},
+        {8, "FN_SLP_DEC", Attr::U8, 1, Attr::ReadWrite},
+    };
+    for (const Register& r : registers) {
+        SCOPED_TRACE(r.name);
+        TCOObject* e = nullptr;
+        ASSERT_TRUE(dictionary.Find(0x2200, r.sub, e));
+        EXPECT_EQ(e->DataSize, r.size);
+        EXPECT_EQ(e->Attributes & Attr::TypeClassMask, r.typeClass);
+        EXPECT_EQ(e->Attributes & (Attr::ReadOnly | Attr::ReadWrite | Attr::WriteOnly), r.access);
+    }
+    TCOObject* e = nullptr;
+    ASSERT_TRUE(dictionary.Find(0x2200, 0, e));
+    EXPECT_EQ(e->Value.GetU8(), 8);
+    ASSERT_TRUE(dictionary.Find(0x2200, 5, e));
+    ASSERT_NE(e->Attributes & Attr::Limits, 0);
+    EXPECT_EQ(e->LowLimit.GetU16(), 0);
+    EXPECT_EQ(e->HighLimit.GetU16(), 16383);
+
+    TextLines lines;
+    ASSERT_TRUE(LoadTextLines(Stepper.EdsPath(), lines));
+    const auto header = std::find(lines.begin(), lines.end(), "[2200]");
+    ASSERT_NE(header, lines.end());
+    EXPECT_EQ(*(header + 1), "ParameterName=BEMF compensation");
+}
+
+INSTANTIATE_TEST_SUITE_P(ListedTypes, ShippedDictionary, testing::ValuesIn(ListedTypes()), TypeName);
+INSTANTIATE_TEST_SUITE_P(Servo, ShippedServoDictionary, testing::Values(Servo), TypeName);
