@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -72,8 +73,11 @@ protected:
     SimulatedPort& AddDrive(const std::string& name, uint16_t productId, const std::string& serial)
     {
         drives.push_back(std::make_unique<SimulatedPort>(name, 0x1A2B, productId));
+        // A known type plays its own dictionary, an unknown one the servo's.
+        char eds[32];
+        std::snprintf(eds, sizeof eds, "1A2B%04X.eds", productId == 0x0110 ? 0x0110 : 0x00C4);
         std::string message;
-        EXPECT_TRUE(drives.back()->Start(std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/1A2B00C4.eds", &message))
+        EXPECT_TRUE(drives.back()->Start(std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/" + eds, &message))
             << message;
         drives.back()->Drive().SetSerialNumber(serial);
         return *drives.back();
@@ -129,7 +133,7 @@ protected:
 
 TEST_F(DeviceListTest, ListsKnownDrivesAndConnectsOnDoubleClick)
 {
-    SimulatedPort& first = AddDrive("vdl1", 0x00C5, Serial1);
+    SimulatedPort& first = AddDrive("vdl1", 0x0110, Serial1);
     AddDrive("vdl9", 0x0999, "TSL0000000000009");  // no known type
     SimulatedPort& second = AddDrive("vdl2", 0x00C4, Serial2);
     Start();
@@ -141,7 +145,7 @@ TEST_F(DeviceListTest, ListsKnownDrivesAndConnectsOnDoubleClick)
     ASSERT_EQ(WindowDevList->GridRowCount(), 3);
     EXPECT_EQ(DeviceCount, 2);
     EXPECT_EQ(Cell(0, 1), "1");
-    EXPECT_EQ(Cell(1, 1), "BD4-48 Servo Drive");
+    EXPECT_EQ(Cell(1, 1), "BS2-12 Stepper Drive");
     EXPECT_EQ(Cell(2, 1), Serial1);
     EXPECT_EQ(Cell(0, 2), "2");
     EXPECT_EQ(Cell(1, 2), "BD4-24 Servo Drive");
@@ -182,7 +186,7 @@ TEST_F(DeviceListTest, ListsKnownDrivesAndConnectsOnDoubleClick)
 TEST_F(DeviceListTest, WhileConnectedTheListAsksToDisconnect)
 {
     SimulatedPort& first = AddDrive("vdl1", 0x00C4, Serial1);
-    AddDrive("vdl2", 0x00C5, Serial2);
+    AddDrive("vdl2", 0x0110, Serial2);
     Start();
     Connect(1);
 
@@ -223,7 +227,7 @@ TEST_F(DeviceListTest, WhileConnectedTheListAsksToDisconnect)
 TEST_F(DeviceListTest, DisconnectAndNewConnectBetweenTwoTicksAreBothSeen)
 {
     AddDrive("vdl1", 0x00C4, Serial1);
-    SimulatedPort& second = AddDrive("vdl2", 0x00C5, Serial2);
+    SimulatedPort& second = AddDrive("vdl2", 0x0110, Serial2);
     Start();
     Connect(1);
 
@@ -234,7 +238,7 @@ TEST_F(DeviceListTest, DisconnectAndNewConnectBetweenTwoTicksAreBothSeen)
     ASSERT_TRUE(Connected);
     EXPECT_TRUE(second.Drive().SessionOpen());
     EXPECT_TRUE(WaitUntil([] {
-        return MainWindow->StatusText() == QString("Comm status: BD4-48 Servo Drive online, S/N: ") + Serial2;
+        return MainWindow->StatusText() == QString("Comm status: BS2-12 Stepper Drive online, S/N: ") + Serial2;
     }));
     EXPECT_EQ(SerialNumberEdit(), Serial2);
     EXPECT_TRUE(PollingEnabled) << "polling resumed for the new connection";
