@@ -390,6 +390,9 @@ TEST(EditSNInProgram, FollowsTheConnectionAndSavesIntoTheDrive)
     EXPECT_EQ(WindowEditSN->DataCurOut->text(), "13.12.2026");
     EXPECT_EQ(WindowEditSN->NumberCurOut->text(), "100");
 
+    // Each page's load resumes polling (a flag, not a count): let them finish first.
+    for (int order = 1; order <= 30; ++order)
+        ASSERT_TRUE(WaitUntil([order] { return PageAtOrder(order)->State() != PageState::Idle; }, 10000));
     WindowEditSN->ShowForm();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowEditSN));
     EXPECT_FALSE(PollingEnabled);
