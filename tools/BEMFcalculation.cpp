@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <system_error>
 
+using namespace BEMFreg;
+
 namespace {
 constexpr double Sqrt2 = 1.4142135623730951;  // std::sqrt(2.0)
 constexpr double TwoPi = 6.283185307179586;
@@ -166,13 +168,18 @@ InputChange ApplyInputRule(std::string_view text, const BEMFinputRule& rule, cha
     }
     double value = 0.0;
     change.parseFailed = !ParseDecimal(filtered, separator, value);
+    const double typed = value;
     if (value > rule.maximum)
         value = rule.maximum;
     else if (value < 0)
         value = 0;
     change.value = value;
-    // A trailing separator stays while the user goes on typing the fraction.
-    if (filtered.back() != separator)
+    // A trailing separator, and zeros after it, stay while the user goes on
+    // typing the fraction: rewriting "0.0" as "0" would turn 0.05 into 5.
+    const bool typingFraction =
+        filtered.back() == separator ||
+        (filtered.back() == '0' && filtered.find(separator) != std::string::npos && value == typed);
+    if (!typingFraction)
         filtered = PlainDecimal(value, separator);
     change.text = filtered;
     return change;
@@ -218,7 +225,7 @@ double CalcRegisters(BEMFregisters& registers, double VS, double HC, double AC, 
     return crossingSpeed;
 }
 
-std::string RegisterText(BEMFregisterId id, uint16_t value)
+std::string RegisterText(BEMFreg::Id id, uint16_t value)
 {
     char buffer[8];
     const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);

@@ -63,7 +63,9 @@ InputChange ApplyInputRule(std::string_view text, const BEMFinputRule& rule, cha
 bool LocaleDecimalPointIsDot();
 
 // The eight registers, in the order of computation, display and writing.
-enum BEMFregisterId { KVAL_HOLD, KVAL_ACC, KVAL_DEC, KVAL_RUN, INT_SPEED, ST_SLP, FN_SLP_ACC, FN_SLP_DEC };
+namespace BEMFreg {
+enum Id { KVAL_HOLD, KVAL_ACC, KVAL_DEC, KVAL_RUN, INT_SPEED, ST_SLP, FN_SLP_ACC, FN_SLP_DEC };
+}
 constexpr int BEMFregisterCount = 8;
 extern const std::array<const char*, BEMFregisterCount> BEMFregisterNames;
 
@@ -85,7 +87,7 @@ double CalcRegisters(BEMFregisters& registers, double VS, double HC, double AC, 
                      double IND, double RES);
 
 // Upper-case hexadecimal, two digits at least (INT_SPEED four).
-std::string RegisterText(BEMFregisterId id, uint16_t value);
+std::string RegisterText(BEMFreg::Id id, uint16_t value);
 // The names of the clamped registers, one per line, then "out of limit!";
 // empty when none was clamped.
 std::string OutOfLimitMessage(const BEMFregisters& registers);

@@ -5,6 +5,8 @@
 
 #include "tools/BEMFcalculation.h"
 
+using namespace BEMFreg;
+
 namespace {
 BEMFregisters Calc(const BEMFinputs& in, double* crossing = nullptr)
 {
@@ -19,7 +21,7 @@ std::vector<std::string> Texts(const BEMFregisters& registers)
 {
     std::vector<std::string> texts;
     for (int i = 0; i < BEMFregisterCount; ++i)
-        texts.push_back(RegisterText(static_cast<BEMFregisterId>(i), registers[i].value));
+        texts.push_back(RegisterText(static_cast<BEMFreg::Id>(i), registers[i].value));
     return texts;
 }
 }  // namespace
@@ -262,7 +264,12 @@ TEST(BEMFinputRules, ChangeRuleCutsFiltersAndClamps)
         {BEMFinput::VS, "12,", ',', "12,", 12},
         {BEMFinput::VS, "99", '.', "75", 75},
         {BEMFinput::VS, "12.345", '.', "12.3", 12.3},
-        {BEMFinput::VS, "1.0", '.', "1", 1},
+        {BEMFinput::VS, "1.0", '.', "1.0", 1},
+        {BEMFinput::IND, "0.0", '.', "0.0", 0},
+        {BEMFinput::IND, "0.05", '.', "0.05", 0.05},
+        {BEMFinput::IND, "0.050", ',', "0,050", 0.05},
+        {BEMFinput::VS, "80.0", '.', "75", 75},
+        {BEMFinput::VS, "012", '.', "12", 12},
         {BEMFinput::VS, "abc", '.', "abc", 0},
         {BEMFinput::SPD, "12.5", '.', "125", 125},
         {BEMFinput::SPD, "99999", '.', "16000", 16000},

@@ -3,6 +3,8 @@
 
 #include "tools/BEMFfiles.h"
 
+using namespace BEMFreg;
+
 namespace {
 std::vector<std::pair<uint32_t, uint32_t>> Objects(const BEMFregisters& registers)
 {
@@ -120,7 +122,7 @@ TEST(DeviceRegisterFile, RegisterLineForms)
 {
     struct Case {
         const char* line;
-        BEMFregisterId id;
+        BEMFreg::Id id;
         uint32_t index;
         uint32_t subIndex;
     };
