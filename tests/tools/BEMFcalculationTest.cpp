@@ -17,6 +17,15 @@ BEMFregisters Calc(const BEMFinputs& in, double* crossing = nullptr)
     return registers;
 }
 
+// The curves of the initial inputs; returns the crossing speed.
+double InitialCurves(Curve& acc, Curve& dec)
+{
+    double crossing = 0;
+    Calc(BEMFinputs{}, &crossing);
+    CalcCurves(BEMFinputs{}, crossing, acc, dec);
+    return crossing;
+}
+
 std::vector<std::string> Texts(const BEMFregisters& registers)
 {
     std::vector<std::string> texts;
@@ -97,10 +106,8 @@ TEST(BEMFregisters, MinimumsRaiseOnlyInputsBelowThem)
 TEST(BEMFcurves, InitialInputsCrossBetweenRegularPointsAndPassFullVoltageNear691)
 {
     const BEMFinputs in;
-    double crossing = 0;
-    Calc(in, &crossing);
     Curve acc{}, dec{};
-    CalcCurves(in, crossing, acc, dec);
+    const double crossing = InitialCurves(acc, dec);
 
     EXPECT_DOUBLE_EQ(acc[0].speed, 10);
     EXPECT_DOUBLE_EQ(acc[31].speed, 320);
@@ -168,10 +175,8 @@ TEST(BEMFchartGeometry, PlotsAndLabelOffsets)
 TEST(BEMFchartGeometry, PointsAboveFullVoltageAreCutToThePlotTop)
 {
     const BEMFinputs in;
-    double crossing = 0;
-    Calc(in, &crossing);
     Curve acc{}, dec{};
-    CalcCurves(in, crossing, acc, dec);
+    const double crossing = InitialCurves(acc, dec);
     EXPECT_TRUE(PlaceCurve(acc, AccPlot));
     EXPECT_EQ(acc[100].px, 615);
     EXPECT_EQ(acc[100].py, 112);

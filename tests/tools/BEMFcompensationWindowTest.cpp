@@ -486,15 +486,32 @@ TEST_F(BEMFwindow, WriteFollowsConnectionAfterTheFirstCalc)
     MarkDisconnected();
 }
 
-TEST_F(BEMFwindow, WriteFailuresBeforeAnyExchange)
-{
+// A window after Calc, with the simulated drive connected.
+class BEMFwrite : public BEMFwindow {
+protected:
+    void SetUp() override
+    {
+        BEMFwindow::SetUp();
+        ASSERT_TRUE(drive.Started());
+        link = std::make_unique<DriveConnection>();
+        ASSERT_TRUE(link->Connected());
+        window = Open();
+        QTest::mouseClick(window->Calc, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([&] { return window->Write->isEnabled(); }));
+    }
+    void TearDown() override
+    {
+        link.reset();
+        BEMFwindow::TearDown();
+    }
+
     SimulatedDrive drive;
-    ASSERT_TRUE(drive.Started());
-    DriveConnection link;
-    ASSERT_TRUE(link.Connected());
-    auto window = Open();
-    QTest::mouseClick(window->Calc, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return window->Write->isEnabled(); }));
+    std::unique_ptr<DriveConnection> link;
+    std::unique_ptr<TWindowBEMF> window;
+};
+
+TEST_F(BEMFwrite, WriteFailuresBeforeAnyExchange)
+{
     ASSERT_TRUE(drive.Sim().WaitForFinished(drive.Sim().Transcript().size(), 5000));
     const size_t exchangesBefore = drive.Sim().Transcript().size();
     const std::string file = "settings/BEMFcompensationDevice.cfg";
@@ -534,15 +551,8 @@ TEST_F(BEMFwindow, WriteFailuresBeforeAnyExchange)
     EXPECT_EQ(drive.Sim().Transcript().size(), exchangesBefore);
 }
 
-TEST_F(BEMFwindow, MissingRegistersAreSkippedAndFailuresReported)
+TEST_F(BEMFwrite, MissingRegistersAreSkippedAndFailuresReported)
 {
-    SimulatedDrive drive;
-    ASSERT_TRUE(drive.Started());
-    DriveConnection link;
-    ASSERT_TRUE(link.Connected());
-    auto window = Open();
-    QTest::mouseClick(window->Calc, Qt::LeftButton);
-    ASSERT_TRUE(WaitUntil([&] { return window->Write->isEnabled(); }));
     appDir.Write("settings/BEMFcompensationDevice.cfg",
                  "[VID/PID=1A2B/00C4]\nKVAL_HOLD 2200.01\nKVAL_DEC 2200.03\nKVAL_RUN 2200.04\n"
                  "INT_SPEED  22005.05\nST_SLP 2200.06\nFN_SLP_ACC 2200.07\n[end]\n");
