@@ -97,6 +97,7 @@ UpDownButton::UpDownButton(QWidget* parent, const char* name, int left, int top)
     Down->setGeometry(0, 9, 16, 10);
     for (QToolButton* arrow : {Up, Down}) {
         arrow->setAutoRepeat(true);
+        arrow->setFocusPolicy(Qt::NoFocus);  // Tab goes from edit to edit
         arrow->setIconSize(QSize(7, 5));
         QObject::connect(arrow, &QToolButton::clicked, this, [this, arrow] {
             if (Clicked)

@@ -599,7 +599,9 @@ TEST(BEMFinProgram, WriteSendsTheEightRegistersWhilePollingIsSuspended)
     drive.Sim().ClearTranscript();
     ASSERT_TRUE(WaitUntil([&] { return drive.Sim().Transcript().size() > 3; }, 10000)) << "no polling";
 
-    WindowBEMF->ShowForm();
+    QAction* menuItem = MainWindow->findChild<QAction*>("BEMF");
+    ASSERT_TRUE(menuItem);
+    menuItem->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowBEMF));
     QTest::mouseClick(WindowBEMF->Calc, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return WindowBEMF->Write->isEnabled(); }));
