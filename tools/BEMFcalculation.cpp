@@ -129,6 +129,7 @@ std::string PlainDecimal(double value, char separator)
     return text;
 }
 
+namespace {
 bool ParseDecimal(std::string_view text, char separator, double& value)
 {
     std::string plain;
@@ -152,6 +153,18 @@ bool ParseDecimal(std::string_view text, char separator, double& value)
     value = parsed;
     return true;
 }
+}  // namespace
+
+double ParseClamped(std::string_view text, double minimum, double maximum, char separator, bool& failed)
+{
+    double value = minimum;
+    failed = !ParseDecimal(text, separator, value);
+    if (value > maximum)
+        return maximum;
+    if (value < minimum)
+        return minimum;
+    return value;
+}
 
 InputChange ApplyInputRule(std::string_view text, const BEMFinputRule& rule, char separator)
 {
@@ -166,19 +179,13 @@ InputChange ApplyInputRule(std::string_view text, const BEMFinputRule& rule, cha
         change.text = std::string(text);
         return change;
     }
-    double value = 0.0;
-    change.parseFailed = !ParseDecimal(filtered, separator, value);
-    const double typed = value;
-    if (value > rule.maximum)
-        value = rule.maximum;
-    else if (value < 0)
-        value = 0;
+    const double value = ParseClamped(filtered, 0, rule.maximum, separator, change.parseFailed);
     change.value = value;
     // A trailing separator, and zeros after it, stay while the user goes on
     // typing the fraction: rewriting "0.0" as "0" would turn 0.05 into 5.
     const bool typingFraction =
         filtered.back() == separator ||
-        (filtered.back() == '0' && filtered.find(separator) != std::string::npos && value == typed);
+        (filtered.back() == '0' && filtered.find(separator) != std::string::npos && value < rule.maximum);
     if (!typingFraction)
         filtered = PlainDecimal(value, separator);
     change.text = filtered;

@@ -46,9 +46,10 @@ std::string FilterNumber(std::string_view text, bool integerOnly, char separator
 // without exponent, thousands separators or trailing zeros.
 std::string PlainDecimal(double value, char separator);
 
-// Text of digits with at most one `separator` to a number; false for a text
-// without any digit (a lone separator).
-bool ParseDecimal(std::string_view text, char separator, double& value);
+// Text of digits with at most one `separator` to a number, clamped to
+// [minimum, maximum]; `failed` is set for a text without any digit (a lone
+// separator), which gives the minimum.
+double ParseClamped(std::string_view text, double minimum, double maximum, char separator, bool& failed);
 
 // What the change rule of an input makes of the edit's text.
 struct InputChange {

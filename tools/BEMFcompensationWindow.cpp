@@ -78,6 +78,16 @@ void SetTextColour(QWidget* widget, const QColor& colour)
     widget->setPalette(palette);
 }
 
+// The drop-down list as wide as its widest item and a scroll bar's room.
+void SetDropDownWidth(QComboBox* combo)
+{
+    int widest = 0;
+    const QFontMetrics metrics(combo->view()->font());
+    for (int i = 0; i < combo->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    combo->view()->setMinimumWidth(widest + 2 * combo->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}
+
 QString Latin1(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The edit's text as 8-bit characters, one per character shown, so the
@@ -338,14 +348,7 @@ void TWindowBEMF::MTChange()
     RES->setText(Latin1(type.rm));
 }
 
-void TWindowBEMF::MTDropDown()
-{
-    int widest = 0;
-    const QFontMetrics metrics(MT->view()->font());
-    for (int i = 0; i < MT->count(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(MT->itemText(i)));
-    MT->view()->setMinimumWidth(widest + 2 * MT->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-}
+void TWindowBEMF::MTDropDown() { SetDropDownWidth(MT); }
 
 bool TWindowBEMF::eventFilter(QObject* watched, QEvent* event)
 {
