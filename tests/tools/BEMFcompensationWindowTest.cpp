@@ -644,3 +644,17 @@ TEST(BEMFinProgram, WriteSendsTheEightRegistersWhilePollingIsSuspended)
     ASSERT_TRUE(WaitUntil([&] { return drive.Sim().Transcript().size() > exchangesAtBox + 2; }, 10000));
     EXPECT_EQ(kills.Count, 0);
 }
+
+TEST_F(BEMFwrite, ASilentDriveGivesEightFailuresInTableOrderAndNoSuccess)
+{
+    const int timeout = Link.ReceiveTimeout();
+    Link.SetReceiveTimeout(200);
+    drive.Sim().SetSilentAfter(0);
+    QTest::mouseClick(window->Write, Qt::LeftButton);
+    Link.SetReceiveTimeout(timeout);
+    QStringList expected;
+    for (const char* name : BEMFregisterNames)
+        expected << QString(name) + " write fail";
+    EXPECT_EQ(boxes.Texts(), expected);
+    EXPECT_TRUE(PollingEnabled);
+}
