@@ -92,6 +92,7 @@ QIcon MenuPicture(int index)
     case 3: return QIcon(Glyph("OD", QColor(60, 130, 90)));
     case 4: return QIcon(Glyph("P", QColor(150, 90, 40)));
     case 9: return QIcon(Glyph("U", QColor(110, 60, 140)));
+    case 27: return QIcon(Glyph("S", QColor(40, 110, 170)));
     case 32: return QIcon(Glyph("E", QColor(170, 60, 60)));
     case 33: return QIcon(Glyph("D", QColor(80, 80, 80)));
     default: return QIcon();
