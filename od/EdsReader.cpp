@@ -1,5 +1,6 @@
 #include "od/EdsReader.h"
 
+#include "od/EdsSections.h"
 #include "util/HexText.h"
 #include "util/TextLines.h"
 
@@ -217,35 +218,6 @@ void CompleteEntry(TCOObject& entry)
     }
 }
 
-// An object section header: "[XXXX]" or "[XXXXsubN]" in any letter case.
-bool ParseHeader(const std::string& line, uint16_t& index, uint8_t& subIndex)
-{
-    if (line.empty() || line[0] != '[')
-        return false;
-    const std::string lower = ToLower(line);
-    const size_t close = lower.find(']');
-    const size_t sub = lower.find("sub");
-    if (close != 5 && sub != 5)
-        return false;
-    uint64_t value = 0;
-    // A header whose index or subindex holds no number names no object.
-    if (!ReadHexDigits(std::string_view(line).substr(1, 4), 4, value))
-        return false;
-    index = static_cast<uint16_t>(value);
-    if (close == 5) {
-        subIndex = 0;
-        return true;
-    }
-    const size_t end = line.find(']', sub + 3);
-    const std::string subText = Trim(std::string_view(line).substr(sub + 3, end == std::string::npos
-                                                                               ? std::string::npos
-                                                                               : end - (sub + 3)));
-    if (!ReadHexDigits(subText, 2, value))
-        return false;
-    subIndex = static_cast<uint8_t>(value);
-    return true;
-}
-
 std::string BaseName(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
@@ -328,17 +300,16 @@ EdsReadResult ParseEdsLines(const std::vector<std::string>& lines, const std::st
         const std::string& line = lines[i];
         if (!line.empty() && line[0] == '[') {
             endSection();
-            uint16_t index = 0;
-            uint8_t subIndex = 0;
-            if (!ParseHeader(line, index, subIndex))
+            ObjectAddress address;
+            if (!ReadObjectSectionHeader(line, address))
                 continue;
-            const auto found = byKey.find((uint32_t(index) << 8) | subIndex);
+            const auto found = byKey.find((uint32_t(address.Index) << 8) | address.SubIndex);
             if (found != byKey.end()) {
                 current = found->second;
             } else {
                 pending = new TCOObject;
-                pending->Index = index;
-                pending->SubIndex = subIndex;
+                pending->Index = address.Index;
+                pending->SubIndex = address.SubIndex;
                 current = pending;
                 ++count;
             }

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "od/CODictionary.h"
+#include "od/EdsReader.h"
+#include "od/EdsSections.h"
 #include "util/HexText.h"
 #include "pages/EdsDescription.h"
 #include "pages/PageRows.h"
@@ -109,6 +111,28 @@ TEST(EdsDescription, SectionIndexGivesTheSameLinesAsTheScan)
         TextLines none;
         index.Extract(0x7777, 0, none);
         EXPECT_TRUE(none.empty());
+    }
+}
+
+// The pages describe a section as the object the EDS reader (and so the
+// simulated drive and a download) makes of it, never as another one.
+TEST(EdsDescription, EveryHeaderDescribesTheObjectTheEdsReaderReads)
+{
+    for (const char* header : {"[0x60]", "[0x60sub1]", "[ 060]", "[1018sub 0x2]", "[1A00SUB10]", "[2001]"}) {
+        SCOPED_TRACE(header);
+        const TextLines eds = {header, "ParameterName=Probe", "DataType=0x0005", "DefaultValue=1"};
+        Dictionary dictionary;
+        ASSERT_TRUE(ParseEdsLines(eds, "probe.eds", dictionary).Ok);
+        TCOObject* entry = nullptr;
+        ASSERT_TRUE(dictionary.First(entry));
+
+        TextLines described;
+        ExtractEdsObject(entry->Index, entry->SubIndex, eds, described);
+        EXPECT_EQ(described.size(), 3u);
+        TextLines indexed;
+        EdsSectionIndex(eds).Extract(entry->Index, entry->SubIndex, indexed);
+        EXPECT_EQ(indexed, described);
+        EXPECT_EQ(ListObjectSections(eds), (std::vector<ObjectAddress>{{entry->Index, entry->SubIndex}}));
     }
 }
 
