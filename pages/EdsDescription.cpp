@@ -107,11 +107,9 @@ std::string AnnotateEdsLine(const std::string& line)
     long code = 0;
     if (Contains(line, "ObjectType") && ReadTypeCode(line, 1, code))
         annotation = ObjectTypeAnnotation(code);
-    if (Contains(line, "DataType")) {
-        annotation = {};
-        if (ReadTypeCode(line, 4, code))
-            annotation = DataTypeAnnotation(code);
-    }
+    // A data type name wins over an object type name; no name keeps it.
+    if (Contains(line, "DataType") && ReadTypeCode(line, 4, code) && !DataTypeAnnotation(code).empty())
+        annotation = DataTypeAnnotation(code);
     return line + std::string(annotation);
 }
 

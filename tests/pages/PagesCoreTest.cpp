@@ -56,10 +56,16 @@ TEST(EdsDescription, AnnotatesDataTypeAndObjectTypeLines)
         {"ObjectType=0x7", "ObjectType=0x7 (VAR)"},
         {"ObjectType=0x9", "ObjectType=0x9 (RECORD)"},
         {"ObjectType=0x07", "ObjectType=0x07 (NULL)"}, // one digit after "0x"
+        {"ObjectType=0X7", "ObjectType=0X7 (NULL)"},   // no "0x": read as decimal
+        {"DataType=0x0020", "DataType=0x0020 (PDO COMM PAR)"},
+        {"DataType=", "DataType="},
         {"ObjectType=8", "ObjectType=8 (ARRAY)"},
         {"ObjectType=3", "ObjectType=3"},
         {"datatype=0x0007", "datatype=0x0007"}, // the key is matched as written
         {"ParameterName=Speed", "ParameterName=Speed"},
+        // One line with both keys: the data type's name, or else the object type's.
+        {"ObjectType=0x7 DataType", "ObjectType=0x7 DataType (UNSIGNED32)"},
+        {"DataType=0x0 ObjectType", "DataType=0x0 ObjectType (NULL)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AnnotateEdsLine(c.Line), c.Annotated) << c.Line;
