@@ -64,12 +64,12 @@ void BM_ReadEdsFile5000(benchmark::State& state)
     double referenceSeconds = 0, readSeconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        TextLines lines;
-        if (!LoadTextLines(path, lines)) {
-            state.SkipWithError("cannot read the generated EDS file");
-            break;
+        {
+            // Freed before the EDS reading starts, so both begin alike.
+            TextLines lines;
+            LoadTextLines(path, lines);
+            benchmark::DoNotOptimize(lines.data());
         }
-        benchmark::DoNotOptimize(lines.data());
         const auto split = Clock::now();
         Dictionary dictionary;
         const EdsReadResult result = ParseEdsFile(path, dictionary);

@@ -48,11 +48,11 @@ bool ReadObjectSectionHeader(std::string_view line, ObjectAddress& address)
     return true;
 }
 
-std::vector<ObjectAddress> ListObjectSections(const TextLines& lines)
+std::vector<ObjectAddress> ListObjectSections(const std::vector<std::string_view>& lines)
 {
     std::vector<ObjectAddress> listed;
     std::unordered_set<uint32_t> seen;
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         ObjectAddress address;
         if (!ReadObjectSectionHeader(line, address))
             continue;
@@ -60,4 +60,9 @@ std::vector<ObjectAddress> ListObjectSections(const TextLines& lines)
             listed.push_back(address);
     }
     return listed;
+}
+
+std::vector<ObjectAddress> ListObjectSections(const TextLines& lines)
+{
+    return ListObjectSections(std::vector<std::string_view>(lines.begin(), lines.end()));
 }

@@ -25,4 +25,5 @@ bool ReadObjectSectionHeader(std::string_view line, ObjectAddress& address);
 
 // Every object named by a section header, once, in the order of its first
 // header: a record's [1018] and [1018sub0] give one 1018/00.
+std::vector<ObjectAddress> ListObjectSections(const std::vector<std::string_view>& lines);
 std::vector<ObjectAddress> ListObjectSections(const TextLines& lines);

@@ -186,11 +186,11 @@ void TWindowDictionaryView::ODTimerTimer()
     }
 }
 
-bool TWindowDictionaryView::ReadContentsFile(TextLines& lines)
+bool TWindowDictionaryView::ReadContentsFile(std::string& text)
 {
     const std::string path = AppPath("dictionary/" + ContentsFileName);
     std::error_code error;
-    if (ContentsFileName.empty() || std::filesystem::is_directory(path, error) || !LoadTextLines(path, lines)) {
+    if (ContentsFileName.empty() || std::filesystem::is_directory(path, error) || !LoadTextFile(path, text)) {
         ShowError("Can not found EDS-file. Try again.");
         return false;
     }
@@ -201,10 +201,10 @@ void TWindowDictionaryView::LoadContents(const std::string& fileName)
 {
     ContentsFileName = fileName;
     try {
-        TextLines lines;
-        if (!ReadContentsFile(lines))
+        std::string text;
+        if (!ReadContentsFile(text))
             return;
-        m_model->SetObjects(ListObjectSections(lines));
+        m_model->SetObjects(ListObjectSections(SplitLineViews(text)));
     } catch (const std::bad_alloc&) {
         ShowError("Memory allocation error.");
     }
@@ -233,20 +233,28 @@ void TWindowDictionaryView::ShowDescription(const TextLines& lines)
     DiscriptionMemo->setPlainText(memo.join('\n'));
 }
 
+bool TWindowDictionaryView::DescribeObject(const std::string& indexText, const std::string& subText,
+                                           TextLines& description)
+{
+    description.clear();
+    std::string text;
+    if (!ReadContentsFile(text))
+        return false;
+    if (!indexText.empty())  // a blank row describes nothing
+        ExtractEdsObject(HexToUInt64(indexText.c_str()) & 0xFFFF, HexToUInt64(subText.c_str()) & 0xFF,
+                         SplitLines(text), description);
+    return true;
+}
+
 void TWindowDictionaryView::ContentsGridClick()
 {
     DiscriptionMemo->clear();
     try {
-        TextLines eds;
-        if (!ReadContentsFile(eds))
-            return;
         std::string indexText, subText;
-        if (!CurrentObject(indexText, subText))
-            return;  // a blank row describes nothing
+        CurrentObject(indexText, subText);
         TextLines description;
-        ExtractEdsObject(HexToUInt64(indexText.c_str()) & 0xFFFF, HexToUInt64(subText.c_str()) & 0xFF, eds,
-                         description);
-        ShowDescription(description);
+        if (DescribeObject(indexText, subText, description))
+            ShowDescription(description);
     } catch (const std::bad_alloc&) {
         ShowError("Memory allocation error.");
     }
@@ -263,14 +271,12 @@ void TWindowDictionaryView::ContentsGridDblClick()
     if (!asked)
         return;
 
-    // The object double-clicked, described from the file as it is now.
+    // The object double-clicked, described from the file as it is now; while
+    // the file cannot be read the requests wait for another pick.
     TextLines description;
     try {
-        TextLines eds;
-        if (!ReadContentsFile(eds))
-            return;  // the requests wait for a pick that can be described
-        ExtractEdsObject(HexToUInt64(indexText.c_str()) & 0xFFFF, HexToUInt64(subText.c_str()) & 0xFF, eds,
-                         description);
+        if (!DescribeObject(indexText, subText, description))
+            return;
     } catch (const std::bad_alloc&) {
         ShowError("Memory allocation error.");
         return;

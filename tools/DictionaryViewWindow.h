@@ -49,7 +49,10 @@ private:
     // The current row's index and subindex texts; false on a blank row.
     bool CurrentObject(std::string& indexText, std::string& subText) const;
     // Reads the listed EDS file; shows the message when it cannot.
-    bool ReadContentsFile(TextLines& lines);
+    bool ReadContentsFile(std::string& text);
+    // The lines of the object's sections, read from the file now; false
+    // (after the message) when the file cannot be read.
+    bool DescribeObject(const std::string& indexText, const std::string& subText, TextLines& description);
     void ShowDescription(const TextLines& lines);
 
     DictionaryContentsModel* m_model = nullptr;

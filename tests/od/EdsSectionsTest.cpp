@@ -60,6 +60,6 @@ TEST(EdsSections, ListsEachObjectOnceAtItsFirstHeader)
         {0x1018, 0}, {0x1018, 1}, {0x1018, 2}, {0x6040, 0}, {0x1018, 3}, {0x1018, 4}, {0x2000, 0},
     };
     EXPECT_EQ(ListObjectSections(lines), expected);
-    EXPECT_TRUE(ListObjectSections({"[FileInfo]", "FileName=x.eds", "[DeviceInfo]"}).empty());
-    EXPECT_TRUE(ListObjectSections({}).empty());
+    EXPECT_TRUE(ListObjectSections(TextLines{"[FileInfo]", "FileName=x.eds", "[DeviceInfo]"}).empty());
+    EXPECT_TRUE(ListObjectSections(TextLines{}).empty());
 }
