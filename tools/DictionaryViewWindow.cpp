@@ -125,11 +125,13 @@ TWindowDictionaryView::TWindowDictionaryView(QWidget* owner)
     ContentsGrid->setEnabled(false);  // a connection enables it
     connect(ContentsGrid, &QTableView::clicked, this, [this] { ContentsGridClick(); });
     connect(ContentsGrid, &QTableView::doubleClicked, this, [this] { ContentsGridDblClick(); });
-    // Moving through the list with the keys describes each row as a click does.
-    connect(ContentsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (QApplication::mouseButtons() == Qt::NoButton && ContentsGrid->hasFocus())
-            ContentsGridClick();
-    });
+    // Moving from row to row with the keys describes each row as a click
+    // does (not the first current row that taking the focus sets).
+    connect(ContentsGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex&, const QModelIndex& previous) {
+                if (previous.isValid() && QApplication::mouseButtons() == Qt::NoButton && ContentsGrid->hasFocus())
+                    ContentsGridClick();
+            });
 
     DiscriptionMemo = new QPlainTextEdit("Object Descriptor", this);
     DiscriptionMemo->setObjectName("DiscriptionMemo");
@@ -142,7 +144,6 @@ TWindowDictionaryView::TWindowDictionaryView(QWidget* owner)
     DiscriptionMemo->setPalette(memoPalette);
     DiscriptionMemo->setReadOnly(true);
     DiscriptionMemo->setEnabled(false);
-    DiscriptionMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     DiscriptionMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     ODTimer = new QTimer(this);

@@ -2,6 +2,7 @@
 // an object, a double click serves the pages' add requests; and, end to end,
 // an object picked for two pages shows there with its value from the drive.
 #include <QAction>
+#include <QApplication>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
@@ -149,6 +150,12 @@ TEST_F(DictionaryView, ListsEachObjectOnceAndDescribesAllItsSections)
     // the file's other sections are no objects; the later [1018sub1] adds none.
     EXPECT_EQ(Listed(view.get()), QStringList({"1018/00", "1018/01", "1018/02", "1018/03", "1018/04", "6041/00",
                                               "2000/00", "3000/00"}));
+    // Taking the focus describes nothing yet.
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->ContentsGrid->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(view->DiscriptionMemo->toPlainText(), "Object Descriptor");
 
     ClickRow(view.get(), 1);
     EXPECT_EQ(MemoLines(view.get()),
