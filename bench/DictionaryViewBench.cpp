@@ -5,23 +5,19 @@
 
 #include <QApplication>
 #include <QTableView>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 #include "app/Globals.h"
-#include "bench/GeneratedEds.h"
+#include "bench/EdsBenchSupport.h"
 #include "platform/MessageBox.h"
 #include "tools/DictionaryViewWindow.h"
 #include "util/TextLines.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 QApplication& Application()
 {
@@ -41,9 +37,7 @@ public:
         : m_path(std::filesystem::temp_directory_path() / ("tessaline-bench-" + std::to_string(::getpid())))
     {
         std::filesystem::create_directories(m_path / "dictionary");
-        std::ofstream out(m_path / "dictionary" / "BENCH.eds", std::ios::binary);
-        for (const std::string& line : GeneratedEds(5000))
-            out << line << "\r\n";
+        WriteGeneratedEds(EdsPath());
         AppDir = m_path.string() + "/";
     }
     ~BenchAppDir()
@@ -70,32 +64,12 @@ void BM_LoadContents5000(benchmark::State& state)
     view->show();
     QApplication::processEvents();
 
-    double referenceSeconds = 0, listSeconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        {
-            TextLines lines;
-            LoadTextLines(dir.EdsPath(), lines);
-            benchmark::DoNotOptimize(lines.data());
-        }
-        const auto listStart = Clock::now();
+    MeasureAgainstSplitting(state, dir.EdsPath(), [&] {
+        view->ClearContents();
         view->LoadContents("BENCH.eds");
         view->ContentsGrid->viewport()->repaint();
-        const auto end = Clock::now();
-        if (boxShown || view->RowCount() != 5001) {
-            state.SkipWithError("the generated EDS did not list as 5000 objects");
-            break;
-        }
-        const double list = std::chrono::duration<double>(end - listStart).count();
-        state.SetIterationTime(list);
-        listSeconds += list;
-        referenceSeconds += std::chrono::duration<double>(listStart - start).count();
-        view->ClearContents();
-    }
-    if (state.iterations() > 0 && referenceSeconds > 0) {
-        state.counters["split_ms"] = referenceSeconds * 1e3 / static_cast<double>(state.iterations());
-        state.counters["ratio"] = listSeconds / referenceSeconds;
-    }
+        return !boxShown && view->RowCount() == 5001;
+    });
     view.reset();
     SetMessageBoxHandler(previous);
 }

@@ -2,20 +2,16 @@
 // next to the cost of only reading that file and splitting it into lines.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "bench/GeneratedEds.h"
+#include "bench/EdsBenchSupport.h"
 #include "od/EdsReader.h"
 #include "util/TextLines.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The generated file, written once into the temporary folder.
 const std::string& GeneratedEdsFile()
@@ -23,9 +19,7 @@ const std::string& GeneratedEdsFile()
     static const std::string path = [] {
         const std::string file =
             (std::filesystem::temp_directory_path() / ("tessaline-bench-" + std::to_string(::getpid()) + ".eds")).string();
-        std::ofstream out(file, std::ios::binary);
-        for (const std::string& line : GeneratedEds(5000))
-            out << line << "\r\n";
+        WriteGeneratedEds(file);
         return file;
     }();
     return path;
@@ -54,39 +48,15 @@ void BM_ParseEdsLines5000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 5000);
 }
 
-// Each iteration first reads the file into lines (the reference), then reads
-// it as an EDS; only the EDS reading is the iteration's time. Taking both in
-// turn keeps the ratio fair on a busy machine.
 void BM_ReadEdsFile5000(benchmark::State& state)
 {
     static RemoveGeneratedFile cleanup;
     const std::string& path = GeneratedEdsFile();
-    double referenceSeconds = 0, readSeconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        {
-            // Freed before the EDS reading starts, so both begin alike.
-            TextLines lines;
-            LoadTextLines(path, lines);
-            benchmark::DoNotOptimize(lines.data());
-        }
-        const auto split = Clock::now();
+    MeasureAgainstSplitting(state, path, [&] {
         Dictionary dictionary;
         const EdsReadResult result = ParseEdsFile(path, dictionary);
-        const auto end = Clock::now();
-        if (!result.Ok || result.ObjectCount != 5000) {
-            state.SkipWithError("the generated EDS did not read as 5000 objects");
-            break;
-        }
-        const double read = std::chrono::duration<double>(end - split).count();
-        state.SetIterationTime(read);
-        readSeconds += read;
-        referenceSeconds += std::chrono::duration<double>(split - start).count();
-    }
-    if (state.iterations() > 0 && referenceSeconds > 0) {
-        state.counters["split_ms"] = referenceSeconds * 1e3 / static_cast<double>(state.iterations());
-        state.counters["ratio"] = readSeconds / referenceSeconds;
-    }
+        return result.Ok && result.ObjectCount == 5000;
+    });
 }
 
 }  // namespace
