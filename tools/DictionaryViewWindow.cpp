@@ -21,6 +21,7 @@
 #include "pages/AddRequest.h"
 #include "pages/EdsDescription.h"
 #include "pages/ParameterPage.h"
+#include "pages/ValueEntry.h"
 #include "platform/MessageBox.h"
 
 // The listed objects, formatted only when the view asks for a cell, so that
@@ -176,10 +177,7 @@ void TWindowDictionaryView::ODTimerTimer()
     if (connected) {
         if (newConnection)
             ClearContents();
-        char fileName[16];
-        std::snprintf(fileName, sizeof fileName, "%04X%04X.eds", static_cast<unsigned>(ConnectedDevice.VendorId & 0xFFFF),
-                      static_cast<unsigned>(ConnectedDevice.ProductId & 0xFFFF));
-        LoadContents(fileName);
+        LoadContents(UpperHex(ConnectedDevice.VendorId, 4) + UpperHex(ConnectedDevice.ProductId, 4) + ".eds");
         ContentsGrid->setEnabled(true);
     } else {
         ClearContents();
