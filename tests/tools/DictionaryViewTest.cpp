@@ -374,6 +374,7 @@ TEST(DictionaryPickWithDrive, TheObjectPickedForTwoPagesShowsItsLiveValueOnBoth)
     }
     TWindowDictionaryView* browser = WindowDictionaryView;
     ASSERT_TRUE(WaitUntil([browser] { return browser->RowCount() > 100; }));
+    const int driverRows = driver->Rows().RowCount(), tpdoRows = tpdo1->Rows().RowCount();
 
     Item(driver, "AddPopupButton")->trigger();
     Item(tpdo1, "AddPopupButton")->trigger();
@@ -384,6 +385,8 @@ TEST(DictionaryPickWithDrive, TheObjectPickedForTwoPagesShowsItsLiveValueOnBoth)
     EXPECT_FALSE(browser->isVisible());
 
     auto lastRow = [](ParameterPage* page) { return page->Rows().RowCount() - 1; };
+    EXPECT_EQ(driver->Rows().RowCount(), driverRows + 1);
+    EXPECT_EQ(tpdo1->Rows().RowCount(), tpdoRows + 1);
     for (ParameterPage* page : {driver, tpdo1}) {
         SCOPED_TRACE(page->objectName().toStdString());
         EXPECT_EQ(Cell(page, ColIndex, lastRow(page)), "1018");
