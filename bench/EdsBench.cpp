@@ -1,63 +1,37 @@
-// Reading a generated EDS of 5,000 objects from its lines.
+// Reading a generated EDS of 5,000 objects, from its lines and from its file,
+// next to the cost of only reading that file and splitting it into lines.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "bench/EdsBenchSupport.h"
 #include "od/EdsReader.h"
+#include "util/TextLines.h"
 
 namespace {
 
-// Five kinds of object in turn: plain integers, limited ones, 64-bit ones,
-// floats and texts, each in its own section with the usual keys.
-std::vector<std::string> GeneratedEds(int objects)
+// The generated file, written once into the temporary folder.
+const std::string& GeneratedEdsFile()
 {
-    std::vector<std::string> lines = {"[FileInfo]", "FileName=bench.eds", "", "[DeviceInfo]",
-                                      "VendorName=Bench maker", "ProductName=Bench drive", ""};
-    char text[64];
-    for (int i = 0; i < objects; ++i) {
-        const int index = 0x2000 + i / 8;
-        const int sub = i % 8;
-        std::snprintf(text, sizeof text, "[%04Xsub%X]", index, sub);
-        lines.emplace_back(text);
-        std::snprintf(text, sizeof text, "ParameterName=Parameter %d", i);
-        lines.emplace_back(text);
-        lines.emplace_back("ObjectType=0x7");
-        switch (i % 5) {
-        case 0:
-            lines.emplace_back("DataType=0x0007");
-            lines.emplace_back("AccessType=rw");
-            lines.emplace_back("DefaultValue=0x12345678");
-            break;
-        case 1:
-            lines.emplace_back("DataType=0x0006");
-            lines.emplace_back("AccessType=rw");
-            lines.emplace_back("DefaultValue=1500");
-            lines.emplace_back("LowLimit=100");
-            lines.emplace_back("HighLimit=3000");
-            break;
-        case 2:
-            lines.emplace_back("DataType=0x0015");
-            lines.emplace_back("AccessType=ro");
-            lines.emplace_back("DefaultValue=-123456789012");
-            break;
-        case 3:
-            lines.emplace_back("DataType=0x0008");
-            lines.emplace_back("AccessType=rww");
-            lines.emplace_back("DefaultValue=3.25");
-            break;
-        default:
-            lines.emplace_back("DataType=0x0009");
-            lines.emplace_back("AccessType=const");
-            lines.emplace_back("DefaultValue=Bench text");
-            break;
-        }
-        lines.emplace_back("PDOMapping=0");
-        lines.emplace_back("");
-    }
-    return lines;
+    static const std::string path = [] {
+        const std::string file =
+            (std::filesystem::temp_directory_path() / ("tessaline-bench-" + std::to_string(::getpid()) + ".eds")).string();
+        WriteGeneratedEds(file);
+        return file;
+    }();
+    return path;
 }
+
+struct RemoveGeneratedFile {
+    ~RemoveGeneratedFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(GeneratedEdsFile(), ignored);
+    }
+};
 
 void BM_ParseEdsLines5000(benchmark::State& state)
 {
@@ -74,6 +48,18 @@ void BM_ParseEdsLines5000(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 5000);
 }
 
+void BM_ReadEdsFile5000(benchmark::State& state)
+{
+    static RemoveGeneratedFile cleanup;
+    const std::string& path = GeneratedEdsFile();
+    MeasureAgainstSplitting(state, path, [&] {
+        Dictionary dictionary;
+        const EdsReadResult result = ParseEdsFile(path, dictionary);
+        return result.Ok && result.ObjectCount == 5000;
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseEdsLines5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEdsFile5000)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "od/EdsReader.h"
 
+#include "od/EdsSections.h"
 #include "util/HexText.h"
 #include "util/TextLines.h"
 
@@ -67,10 +68,57 @@ bool ScanDouble(const std::string& text, double& out)
 }
 
 // The text after the first "=", trimmed; the whole line trimmed without one.
-std::string KeyValue(const std::string& line)
+std::string KeyValue(std::string_view line)
 {
     const size_t eq = line.find('=');
-    return Trim(eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(eq + 1));
+    return Trim(eq == std::string_view::npos ? line : line.substr(eq + 1));
+}
+
+// The keys of an entry's lines, each found anywhere in a line.
+enum EntryKey : unsigned {
+    AccessTypeKey = 1,
+    DataTypeKey = 2,
+    PdoMappingKey = 4,
+    DefaultValueKey = 8,
+    LowLimitKey = 16,
+    HighLimitKey = 32,
+};
+
+// Which keys occur in the line, in one pass over it (every line of a large
+// file goes through here).
+unsigned KeysInLine(std::string_view line)
+{
+    unsigned found = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const std::string_view rest = line.substr(i);
+        switch (line[i]) {
+        case 'A':
+            if (rest.starts_with("AccessType"))
+                found |= AccessTypeKey;
+            break;
+        case 'D':
+            if (rest.starts_with("DataType"))
+                found |= DataTypeKey;
+            else if (rest.starts_with("DefaultValue"))
+                found |= DefaultValueKey;
+            break;
+        case 'P':
+            if (rest.starts_with("PDOMapping"))
+                found |= PdoMappingKey;
+            break;
+        case 'L':
+            if (rest.starts_with("LowLimit"))
+                found |= LowLimitKey;
+            break;
+        case 'H':
+            if (rest.starts_with("HighLimit"))
+                found |= HighLimitKey;
+            break;
+        default:
+            break;
+        }
+    }
+    return found;
 }
 
 // Stores `text` into `target` by the entry's first class bit. A text that
@@ -217,45 +265,16 @@ void CompleteEntry(TCOObject& entry)
     }
 }
 
-// An object section header: "[XXXX]" or "[XXXXsubN]" in any letter case.
-bool ParseHeader(const std::string& line, uint16_t& index, uint8_t& subIndex)
-{
-    if (line.empty() || line[0] != '[')
-        return false;
-    const std::string lower = ToLower(line);
-    const size_t close = lower.find(']');
-    const size_t sub = lower.find("sub");
-    if (close != 5 && sub != 5)
-        return false;
-    uint64_t value = 0;
-    // A header whose index or subindex holds no number names no object.
-    if (!ReadHexDigits(std::string_view(line).substr(1, 4), 4, value))
-        return false;
-    index = static_cast<uint16_t>(value);
-    if (close == 5) {
-        subIndex = 0;
-        return true;
-    }
-    const size_t end = line.find(']', sub + 3);
-    const std::string subText = Trim(std::string_view(line).substr(sub + 3, end == std::string::npos
-                                                                               ? std::string::npos
-                                                                               : end - (sub + 3)));
-    if (!ReadHexDigits(subText, 2, value))
-        return false;
-    subIndex = static_cast<uint8_t>(value);
-    return true;
-}
-
 std::string BaseName(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void AppendSummary(const std::vector<std::string>& lines, std::vector<std::string>& info)
+void AppendSummary(const std::vector<std::string_view>& lines, std::vector<std::string>& info)
 {
     bool product = false, vendor = false;
-    for (const std::string& line : lines) {
+    for (const std::string_view line : lines) {
         if (Contains(line, "ProductName")) {
             info.push_back("Product Name: " + KeyValue(line));
             product = true;
@@ -296,8 +315,9 @@ bool EdsDataTypeClass(int code, uint16_t& classBit, uint32_t& dataSize)
     return false;
 }
 
-EdsReadResult ParseEdsLines(const std::vector<std::string>& lines, const std::string& fileName,
-                            Dictionary& dictionary)
+// The reading itself, on lines that may be views into a file's text.
+static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& lines, const std::string& fileName,
+                                Dictionary& dictionary)
 {
     EdsReadResult result;
     result.Loaded = true;
@@ -325,20 +345,19 @@ EdsReadResult ParseEdsLines(const std::vector<std::string>& lines, const std::st
     };
 
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
+        const std::string_view line = lines[i];
         if (!line.empty() && line[0] == '[') {
             endSection();
-            uint16_t index = 0;
-            uint8_t subIndex = 0;
-            if (!ParseHeader(line, index, subIndex))
+            ObjectAddress address;
+            if (!ReadObjectSectionHeader(line, address))
                 continue;
-            const auto found = byKey.find((uint32_t(index) << 8) | subIndex);
+            const auto found = byKey.find((uint32_t(address.Index) << 8) | address.SubIndex);
             if (found != byKey.end()) {
                 current = found->second;
             } else {
                 pending = new TCOObject;
-                pending->Index = index;
-                pending->SubIndex = subIndex;
+                pending->Index = address.Index;
+                pending->SubIndex = address.SubIndex;
                 current = pending;
                 ++count;
             }
@@ -347,12 +366,15 @@ EdsReadResult ParseEdsLines(const std::vector<std::string>& lines, const std::st
         if (current == nullptr)
             continue;
 
+        const unsigned keys = KeysInLine(line);
+        if (keys == 0)
+            continue;
         TCOObject& entry = *current;
-        if (Contains(line, "AccessType"))
+        if (keys & AccessTypeKey)
             ApplyAccessType(entry, KeyValue(line));
-        if (Contains(line, "DataType"))
+        if (keys & DataTypeKey)
             ApplyDataType(entry, KeyValue(line));
-        if (Contains(line, "PDOMapping"))
+        if (keys & PdoMappingKey)
             ApplyPdoMapping(entry, KeyValue(line));
 
         // A value needs the entry's type: without it the reading stops here.
@@ -369,19 +391,19 @@ EdsReadResult ParseEdsLines(const std::vector<std::string>& lines, const std::st
             return false;
         };
         bool ok = true;
-        if (Contains(line, "DefaultValue")) {
+        if (keys & DefaultValueKey) {
             ok = typed();
             const std::string value = KeyValue(line);
             if (ok && EncodeValue(entry.Attributes, value, entry.Value))
                 entry.DataSize = static_cast<uint32_t>(value.size());
         }
-        if (ok && Contains(line, "LowLimit")) {
+        if (ok && (keys & LowLimitKey)) {
             entry.Attributes |= Attr::Limits;
             ok = typed();
             if (ok)
                 EncodeValue(entry.Attributes, KeyValue(line), entry.LowLimit);
         }
-        if (ok && Contains(line, "HighLimit")) {
+        if (ok && (keys & HighLimitKey)) {
             entry.Attributes |= Attr::Limits;
             ok = typed();
             if (ok)
@@ -405,14 +427,20 @@ EdsReadResult ParseEdsLines(const std::vector<std::string>& lines, const std::st
     return result;
 }
 
+EdsReadResult ParseEdsLines(const std::vector<std::string>& lines, const std::string& fileName,
+                            Dictionary& dictionary)
+{
+    return ParseEdsLineViews(std::vector<std::string_view>(lines.begin(), lines.end()), fileName, dictionary);
+}
+
 EdsReadResult ParseEdsFile(const std::string& path, Dictionary& dictionary)
 {
-    std::vector<std::string> lines;
+    std::string text;
     std::error_code error;
-    if (std::filesystem::is_directory(path, error) || !LoadTextLines(path, lines)) {
+    if (std::filesystem::is_directory(path, error) || !LoadTextFile(path, text)) {
         EdsReadResult result;
         result.Message = "Can not found EDS-file. Try again.";
         return result;
     }
-    return ParseEdsLines(lines, BaseName(path), dictionary);
+    return ParseEdsLineViews(SplitLineViews(text), BaseName(path), dictionary);
 }

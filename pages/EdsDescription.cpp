@@ -4,6 +4,7 @@
 #include <cctype>
 #include <utility>
 
+#include "od/EdsSections.h"
 #include "util/HexText.h"
 
 namespace {
@@ -88,27 +89,6 @@ template <size_t N> std::string_view Lookup(const std::array<std::pair<long, std
     return {};
 }
 
-// An object section header: "[XXXX]" (subindex 0) or "[XXXXsubN]" in any case.
-bool ReadSectionHeader(const std::string& line, uint32_t& index, uint32_t& subIndex)
-{
-    if (line.empty() || line[0] != '[')
-        return false;
-    const std::string lower = ToLower(line);
-    const bool plain = lower.find(']') == 5;
-    if (!plain && lower.find("sub") != 5)
-        return false;
-    if (!ScanHexField(std::string_view(line).substr(1, 4), 4, index))
-        return false;
-    if (plain) {
-        subIndex = 0;
-        return true;
-    }
-    const size_t close = line.find(']', 8);
-    const std::string subText =
-        Trim(std::string_view(line).substr(8, close == std::string::npos ? std::string::npos : close - 8));
-    return ScanHexField(subText, 2, subIndex);
-}
-
 } // namespace
 
 std::string_view DataTypeAnnotation(long code)
@@ -127,11 +107,9 @@ std::string AnnotateEdsLine(const std::string& line)
     long code = 0;
     if (Contains(line, "ObjectType") && ReadTypeCode(line, 1, code))
         annotation = ObjectTypeAnnotation(code);
-    if (Contains(line, "DataType")) {
-        annotation = {};
-        if (ReadTypeCode(line, 4, code))
-            annotation = DataTypeAnnotation(code);
-    }
+    // A data type name wins over an object type name; no name keeps it.
+    if (Contains(line, "DataType") && ReadTypeCode(line, 4, code) && !DataTypeAnnotation(code).empty())
+        annotation = DataTypeAnnotation(code);
     return line + std::string(annotation);
 }
 
@@ -153,9 +131,8 @@ void ExtractEdsObject(uint32_t index, uint32_t subIndex, const TextLines& edsLin
     out.clear();
     size_t i = 0;
     while (i < edsLines.size()) {
-        uint32_t sectionIndex = 0, sectionSub = 0;
-        if (ReadSectionHeader(edsLines[i], sectionIndex, sectionSub) && sectionIndex == index &&
-            sectionSub == subIndex) {
+        ObjectAddress section;
+        if (ReadObjectSectionHeader(edsLines[i], section) && section.Index == index && section.SubIndex == subIndex) {
             ++i;
             while (i < edsLines.size() && !StartsWith(edsLines[i], "["))
                 out.push_back(AnnotateEdsLine(edsLines[i++]));
@@ -171,13 +148,13 @@ EdsSectionIndex::EdsSectionIndex(const TextLines& edsLines)
     for (const std::string& line : edsLines)
         m_annotated.push_back(StartsWith(line, "[") ? line : AnnotateEdsLine(line));
     for (size_t i = 0; i < edsLines.size(); ++i) {
-        uint32_t index = 0, subIndex = 0;
-        if (!ReadSectionHeader(edsLines[i], index, subIndex))
+        ObjectAddress section;
+        if (!ReadObjectSectionHeader(edsLines[i], section))
             continue;
         size_t end = i + 1;
         while (end < edsLines.size() && !StartsWith(edsLines[end], "["))
             ++end;
-        m_sections[index << 8 | subIndex].push_back({i + 1, end});
+        m_sections[uint32_t(section.Index) << 8 | section.SubIndex].push_back({i + 1, end});
     }
 }
 

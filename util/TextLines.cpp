@@ -1,44 +1,69 @@
 #include "util/TextLines.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
 
+std::vector<std::string_view> SplitLineViews(std::string_view text)
+{
+    std::vector<std::string_view> lines;
+    size_t begin = 0;
+    while (begin < text.size()) {
+        const size_t end = text.find_first_of("\r\n", begin);
+        if (end == std::string_view::npos) {
+            lines.push_back(text.substr(begin));
+            break;
+        }
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+        if (text[end] == '\r' && begin < text.size() && text[begin] == '\n')
+            ++begin;
+    }
+    return lines;
+}
+
 TextLines SplitLines(std::string_view text)
 {
-    TextLines lines;
-    std::string current;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(std::move(current));
-            current.clear();
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            current.push_back(c);
-        }
+    const std::vector<std::string_view> views = SplitLineViews(text);
+    return TextLines(views.begin(), views.end());
+}
+
+bool LoadTextFile(const std::string& path, std::string& text)
+{
+    text.clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    // One read of the whole file where it is a plain file of known size.
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > 0) {
+        text.resize(static_cast<size_t>(size));
+        file.read(text.data(), static_cast<std::streamsize>(size));
+        text.resize(static_cast<size_t>(file.gcount()));
     }
-    if (!current.empty())
-        lines.push_back(std::move(current));
-    return lines;
+    // Whatever the one read did not get (a file without a size, or grown).
+    file.clear(file.rdstate() & ~(std::ios::failbit | std::ios::eofbit));
+    text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        text.clear();
+        return false;
+    }
+    // A UTF-8 byte order mark is not part of the first line.
+    if (std::string_view(text).substr(0, 3) == "\xEF\xBB\xBF")
+        text.erase(0, 3);
+    return true;
 }
 
 bool LoadTextLines(const std::string& path, TextLines& lines)
 {
     lines.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string text;
+    if (!LoadTextFile(path, text))
         return false;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return false;
-    // A UTF-8 byte order mark is not part of the first line.
-    std::string_view view(text);
-    if (view.substr(0, 3) == "\xEF\xBB\xBF")
-        view.remove_prefix(3);
-    lines = SplitLines(view);
+    lines = SplitLines(text);
     return true;
 }
 

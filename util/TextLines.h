@@ -10,6 +10,11 @@
 using TextLines = std::vector<std::string>;
 
 TextLines SplitLines(std::string_view text);
+// The same lines as views into `text`, for readers of large files.
+std::vector<std::string_view> SplitLineViews(std::string_view text);
+// The file's bytes without a UTF-8 byte order mark; false when the file
+// cannot be read, `text` then empty.
+bool LoadTextFile(const std::string& path, std::string& text);
 // False when the file cannot be read; `lines` is then left empty.
 bool LoadTextLines(const std::string& path, TextLines& lines);
 // Writes the lines (each followed by CR LF) to a temporary file beside `path`

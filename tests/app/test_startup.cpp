@@ -311,6 +311,8 @@ TEST_F(StartUp, DisconnectDoesNothingOfflineAndClosingTheMainWindowDisconnectsFi
     ASSERT_TRUE(Link.OpenPort(u"vsim0"));
     Link.InitPort();
     ASSERT_TRUE(Link.OpenSession());
+    ConnectedDevice.VendorId = 0x1A2B;  // the windows that follow a connection find its files
+    ConnectedDevice.ProductId = 0x00C4;
     ++ConnectionCount;
     Connected = true;
     ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }));

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "od/CODictionary.h"
+#include "od/EdsReader.h"
+#include "od/EdsSections.h"
 #include "util/HexText.h"
 #include "pages/EdsDescription.h"
 #include "pages/PageRows.h"
@@ -54,10 +56,16 @@ TEST(EdsDescription, AnnotatesDataTypeAndObjectTypeLines)
         {"ObjectType=0x7", "ObjectType=0x7 (VAR)"},
         {"ObjectType=0x9", "ObjectType=0x9 (RECORD)"},
         {"ObjectType=0x07", "ObjectType=0x07 (NULL)"}, // one digit after "0x"
+        {"ObjectType=0X7", "ObjectType=0X7 (NULL)"},   // no "0x": read as decimal
+        {"DataType=0x0020", "DataType=0x0020 (PDO COMM PAR)"},
+        {"DataType=", "DataType="},
         {"ObjectType=8", "ObjectType=8 (ARRAY)"},
         {"ObjectType=3", "ObjectType=3"},
         {"datatype=0x0007", "datatype=0x0007"}, // the key is matched as written
         {"ParameterName=Speed", "ParameterName=Speed"},
+        // One line with both keys: the data type's name, or else the object type's.
+        {"ObjectType=0x7 DataType", "ObjectType=0x7 DataType (UNSIGNED32)"},
+        {"DataType=0x0 ObjectType", "DataType=0x0 ObjectType (NULL)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AnnotateEdsLine(c.Line), c.Annotated) << c.Line;
@@ -109,6 +117,28 @@ TEST(EdsDescription, SectionIndexGivesTheSameLinesAsTheScan)
         TextLines none;
         index.Extract(0x7777, 0, none);
         EXPECT_TRUE(none.empty());
+    }
+}
+
+// The pages describe a section as the object the EDS reader (and so the
+// simulated drive and a download) makes of it, never as another one.
+TEST(EdsDescription, EveryHeaderDescribesTheObjectTheEdsReaderReads)
+{
+    for (const char* header : {"[0x60]", "[0x60sub1]", "[ 060]", "[1018sub 0x2]", "[1A00SUB10]", "[2001]"}) {
+        SCOPED_TRACE(header);
+        const TextLines eds = {header, "ParameterName=Probe", "DataType=0x0005", "DefaultValue=1"};
+        Dictionary dictionary;
+        ASSERT_TRUE(ParseEdsLines(eds, "probe.eds", dictionary).Ok);
+        TCOObject* entry = nullptr;
+        ASSERT_TRUE(dictionary.First(entry));
+
+        TextLines described;
+        ExtractEdsObject(entry->Index, entry->SubIndex, eds, described);
+        EXPECT_EQ(described.size(), 3u);
+        TextLines indexed;
+        EdsSectionIndex(eds).Extract(entry->Index, entry->SubIndex, indexed);
+        EXPECT_EQ(indexed, described);
+        EXPECT_EQ(ListObjectSections(eds), (std::vector<ObjectAddress>{{entry->Index, entry->SubIndex}}));
     }
 }
 

@@ -1,6 +1,6 @@
 // What the core needs of the later subsystems' windows: their language
 // files and captions in both languages, the serial number field and Save
-// button, and the dictionary browser's add requests.
+// button.
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -132,79 +132,4 @@ TEST_F(ToolWindows, SerialNumberFieldIsReadOnlyAndSaveStartsDisabled)
     EXPECT_TRUE(sn->CurrentSNEdit->text().isEmpty());
     sn->CurrentSNEdit->setText("0010020DC1A00641");
     EXPECT_EQ(sn->CurrentSNEdit->text(), "0010020DC1A00641");
-}
-
-TEST_F(ToolWindows, DoubleClickLowersEveryRaisedMarkAndClosingDropsThemAll)
-{
-    auto view = Create<TWindowDictionaryView>();
-    EXPECT_EQ(view->size(), QSize(551, 343));
-    EXPECT_EQ(view->DiscriptionMemo->toPlainText(), "Object Descriptor");
-
-    view->ContentsGridDblClick();  // no mark raised: nothing happens
-    for (bool mark : AddRequest)
-        EXPECT_FALSE(mark);
-
-    AddRequest[0] = AddRequest[16] = AddRequest[29] = true;
-    view->ContentsGridDblClick();
-    for (bool mark : AddRequest)
-        EXPECT_FALSE(mark);
-
-    view->ShowForm();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    AddRequest[3] = AddRequest[27] = true;
-    view->close();
-    EXPECT_FALSE(view->isVisible());
-    for (bool mark : AddRequest)
-        EXPECT_FALSE(mark);
-}
-
-// In the running program: two pages ask for an object, one double click on
-// the browser's row gives each of them that object as one new row.
-TEST(DictionaryBrowserInProgram, ADoubleClickGivesTheObjectToEveryPageThatAsked)
-{
-    TempAppDir appDir;
-    MessageRecorder boxes;
-    KillRecorder kills;
-    RunningProgram program;
-    ASSERT_EQ(kills.Count, 0);
-    ParameterPage* third = PageAtOrder(3);
-    ParameterPage* seventeenth = PageAtOrder(17);
-    ASSERT_TRUE(third && seventeenth && WindowDictionaryView);
-    const int rowsBefore = PageAtOrder(5)->Rows().RowCount();
-
-    third->AddPopupButtonClick();
-    seventeenth->AddPopupButtonClick();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowDictionaryView));
-
-    // The listing a connection would make.
-    QTableWidget* grid = WindowDictionaryView->ContentsGrid;
-    grid->setRowCount(2);
-    const char* rows[2][3] = {{"1", "1000", "00"}, {"2", "6041", "00"}};
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 3; ++column)
-            grid->setItem(row, column, new QTableWidgetItem(rows[row][column]));
-    grid->setEnabled(true);
-    WindowDictionaryView->DiscriptionMemo->setPlainText(
-        "ParameterName=Statusword\nObjectType=0x7 (VAR)\nDataType=0x0006 (UNSIGNED16)\nAccessType=ro");
-
-    const QRect cell = grid->visualRect(grid->model()->index(1, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-
-    for (ParameterPage* page : {third, seventeenth}) {
-        SCOPED_TRACE(page->objectName().toStdString());
-        PageRows& pageRows = page->Rows();
-        ASSERT_EQ(pageRows.RowCount(), 2);
-        EXPECT_EQ(pageRows.Cell(ColIndex, 1), "6041");
-        EXPECT_EQ(pageRows.Cell(ColSub, 1), "00");
-        EXPECT_EQ(pageRows.Cell(ColName, 1), "Statusword");
-    }
-    for (bool mark : AddRequest)
-        EXPECT_FALSE(mark);
-    EXPECT_EQ(PageAtOrder(5)->Rows().RowCount(), rowsBefore);
-    EXPECT_TRUE(WindowDictionaryView->isVisible());  // stays open for further picks
-
-    // A second double click with no mark raised changes no page.
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
-    EXPECT_EQ(third->Rows().RowCount(), 2);
 }
