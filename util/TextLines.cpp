@@ -1,8 +1,11 @@
 #include "util/TextLines.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
-#include <iterator>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TextLines SplitLines(std::string_view text)
@@ -28,18 +31,49 @@ TextLines SplitLines(std::string_view text)
 bool LoadTextLines(const std::string& path, TextLines& lines)
 {
     lines.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Non-blocking open, so a FIFO in place of a data file cannot hang the
+    // caller; only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
+    std::string text;
+    text.reserve(static_cast<size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+    }
     // A UTF-8 byte order mark is not part of the first line.
     std::string_view view(text);
     if (view.substr(0, 3) == "\xEF\xBB\xBF")
         view.remove_prefix(3);
     lines = SplitLines(view);
     return true;
+}
+
+TextFileStatus ReadTextFile(const std::string& path, TextLines& lines)
+{
+    try {
+        return LoadTextLines(path, lines) ? TextFileStatus::Read : TextFileStatus::Unreadable;
+    } catch (const std::bad_alloc&) {
+        lines.clear();
+        lines.shrink_to_fit();
+        return TextFileStatus::NoMemory;
+    }
 }
 
 bool SaveTextLinesAtomic(const std::string& path, const TextLines& lines)

@@ -10,8 +10,15 @@
 using TextLines = std::vector<std::string>;
 
 TextLines SplitLines(std::string_view text);
-// False when the file cannot be read; `lines` is then left empty.
+// False when the file cannot be read (missing, not a regular file, a read
+// error); `lines` is then left empty. Only std::bad_alloc escapes.
 bool LoadTextLines(const std::string& path, TextLines& lines);
+// The message of every fatal allocation failure of the program.
+inline constexpr const char* MemoryAllocationFatalText = "Memory allocation error. Application will be closed.";
+
+enum class TextFileStatus { Read, Unreadable, NoMemory };
+// LoadTextLines that never throws: an allocation failure is NoMemory.
+TextFileStatus ReadTextFile(const std::string& path, TextLines& lines);
 // Writes the lines (each followed by CR LF) to a temporary file beside `path`
 // and renames it over `path`, so a failed write never leaves a cut file.
 bool SaveTextLinesAtomic(const std::string& path, const TextLines& lines);

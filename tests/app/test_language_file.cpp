@@ -20,6 +20,8 @@ const QuotedCase QuotedCases[] = {
     {"blanks inside", "Key = \"  spaced  \" ;", "  spaced  ", "spaced  "},
     {"empty caption", "Key = \"\";", "", ""},
     {"three quotes", "A = \"x\" \"y\";", "x", "x"},
+    {"semicolon before the quote", "A;B = \"x\";", "x", ""},
+    {"semicolon inside the quotes", "A = \"x;y\";", "x;y", ""},
 };
 }  // namespace
 
