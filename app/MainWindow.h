@@ -41,17 +41,18 @@ public:
     void UnlockWindows();
     void WMDeviceChange(unsigned message);
 
-    // Connection status display and disconnect.
+    // Connection status display.
     void ProgrammTimerTimer();
     void FlashTimerTimer();
+
+public slots:
+    // Tool bar and menu handlers (each menu item shows its window; the
+    // service items do nothing).
     void StatusButtonClick();
     void DisconnectClick();
     void DisconnectToolClick();
     void ConnectToolClick();
     void ConnectListClick();
-
-public slots:
-    // Menu handlers (each shows its window; the service items do nothing).
     void BasicOperationsClick();
     void IOPortsClick();
     void ObjectDictionaryClick();

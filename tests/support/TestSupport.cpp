@@ -85,6 +85,8 @@ void TempAppDir::Remove(const std::string& relative) const
     fs::remove_all(m_path + relative, ignored);
 }
 
+void TempAppDir::MakeDirectory(const std::string& relative) const { fs::create_directories(m_path + relative); }
+
 std::string TempAppDir::Read(const std::string& relative) const
 {
     std::ifstream file(m_path + relative, std::ios::binary);

@@ -58,6 +58,7 @@ public:
     std::string File(const std::string& relative) const { return m_path + relative; }
     void Write(const std::string& relative, const std::string& text) const;
     void Remove(const std::string& relative) const;
+    void MakeDirectory(const std::string& relative) const;  // e.g. in place of a file, which no reader can read
     std::string Read(const std::string& relative) const;
 
 private:
