@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "app/AboutWindow.h"
@@ -15,8 +16,10 @@
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "app/SaveParamWindow.h"
+#include "app/TerminationSignals.h"
 #include "app/WinMain.h"
 #include "app/Windows.h"
+#include "link/ConnectionWindow.h"
 #include "link/LinkState.h"
 #include "link/Polling.h"
 #include "pages/ParameterPage.h"
@@ -380,4 +383,59 @@ TEST_F(StartUp, DisconnectDoesNothingOfflineAndClosingTheMainWindowDisconnectsFi
     EXPECT_EQ(drive.Sim().Transcript().back().Command, 0x03);  // the session was closed
     EXPECT_FALSE(drive.Sim().SessionOpen());
     EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(StartUp, TerminationSignalsCloseTheSessionAsClosingTheMainWindowDoes)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.Started());
+    const TerminationSignals handlers;
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const RunningProgram program;  // after the first scan, which would drop a drive it had not listed
+        ASSERT_TRUE(Link.OpenPort(u"vsim0"));
+        Link.InitPort();
+        ASSERT_TRUE(Link.OpenSession());
+        ConnectedDevice = DeviceEntry{};
+        std::u16string(u"vsim0").copy(ConnectedDevice.PortName, 5);
+        ConnectedDevice.VendorId = 0x1A2B;
+        ConnectedDevice.ProductId = 0x00C4;
+        std::snprintf(ConnectedDevice.DeviceName, sizeof ConnectedDevice.DeviceName, "%s", "BD4-24 Servo Drive");
+        ++ConnectionCount;
+        Connected = true;
+        ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }));
+
+        ASSERT_EQ(::raise(signal), 0);  // handled: the test process goes on
+        ASSERT_TRUE(WaitUntil([] { return !Connected; }));
+        EXPECT_FALSE(Link.IsOpen());
+        EXPECT_TRUE(ApplicationEndRequested());
+        ASSERT_TRUE(WaitUntil([&] { return !drive.Sim().SessionOpen(); }));
+        EXPECT_EQ(drive.Sim().Transcript().back().Command, 0x03);  // the session was closed
+        EXPECT_TRUE(boxes.Boxes.empty());
+    }
+}
+
+// The real executable ends on SIGTERM and SIGINT with exit code 0, not killed
+// by the signal.
+TEST(Executable, TerminationSignalsEndTheProgramNormally)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        SimulatedDrive drive;  // its probe shows that the program is up
+        ASSERT_TRUE(drive.Started());
+        TempAppDir dir;
+        QFile::copy(TESSALINE_BINARY_DIR "/tessaline", QString::fromStdString(dir.File("tessaline")));
+        QFile::setPermissions(QString::fromStdString(dir.File("tessaline")), QFile::ExeOwner | QFile::ReadOwner);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(QString::fromStdString(dir.File("tessaline")), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(WaitUntil([&] { return !drive.Sim().Transcript().empty(); }, 30000));
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
 }
