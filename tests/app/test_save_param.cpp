@@ -105,7 +105,7 @@ TEST_F(SaveParam, FormAndTextsFollowTheLanguage)
 
     LanguagePack = "Deutsch";
     window->LoadLanguage();
-    EXPECT_EQ(window->windowTitle(), "Parameter speichern und wiederherstellen");
+    EXPECT_EQ(window->windowTitle(), "Parameter sichern/zurücksetzen");
     EXPECT_EQ(window->SaveButton->text(), "Speichern");
     EXPECT_EQ(window->LoadButton->text(), "Rücksetzen");
     EXPECT_TRUE(window->LoadMemo->toPlainText().startsWith("Setzt die Parameter"));
