@@ -38,6 +38,25 @@ const QStringList CreationOrder{
     "WindowRPDO8", "WindowTPDO8", "WindowTPDO7", "WindowTPDO6", "WindowTPDO5", "WindowTPDO4", "WindowTPDO3",
     "WindowAbout", "WindowSaveParam", "WindowEditVal", "WindowBEMF", "LowCommD"};
 
+// Connects the simulated drive "vsim0" as a double click in the device list
+// does, so the device monitor keeps the connection.
+bool ConnectAsTheDeviceListDoes()
+{
+    if (!Link.OpenPort(u"vsim0"))
+        return false;
+    Link.InitPort();
+    if (!Link.OpenSession())
+        return false;
+    ConnectedDevice = DeviceEntry{};
+    std::u16string(u"vsim0").copy(ConnectedDevice.PortName, 5);
+    ConnectedDevice.VendorId = 0x1A2B;
+    ConnectedDevice.ProductId = 0x00C4;
+    std::snprintf(ConnectedDevice.DeviceName, sizeof ConnectedDevice.DeviceName, "%s", "BD4-24 Servo Drive");
+    ++ConnectionCount;
+    Connected = true;
+    return true;
+}
+
 // Runs the program's start-up in a private copy of the data folders.
 class StartUp : public ::testing::Test {
 protected:
@@ -369,11 +388,10 @@ TEST_F(StartUp, DisconnectDoesNothingOfflineAndClosingTheMainWindowDisconnectsFi
     EXPECT_TRUE(boxes.Boxes.empty());
     EXPECT_TRUE(drive.Sim().Transcript().empty());
 
-    ASSERT_TRUE(Link.OpenPort(u"vsim0"));
-    Link.InitPort();
-    ASSERT_TRUE(Link.OpenSession());
-    ++ConnectionCount;
-    Connected = true;
+    // After the first scan, which would drop a drive it had not listed.
+    DeviceChanged = true;
+    ASSERT_TRUE(WaitUntil([] { return WindowDevList->AppliedScanCount() >= 1; }, 10000));
+    ASSERT_TRUE(ConnectAsTheDeviceListDoes());
     ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }));
 
     MainWindow->close();
@@ -393,16 +411,7 @@ TEST_F(StartUp, TerminationSignalsCloseTheSessionAsClosingTheMainWindowDoes)
     for (const int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(signal);
         const RunningProgram program;  // after the first scan, which would drop a drive it had not listed
-        ASSERT_TRUE(Link.OpenPort(u"vsim0"));
-        Link.InitPort();
-        ASSERT_TRUE(Link.OpenSession());
-        ConnectedDevice = DeviceEntry{};
-        std::u16string(u"vsim0").copy(ConnectedDevice.PortName, 5);
-        ConnectedDevice.VendorId = 0x1A2B;
-        ConnectedDevice.ProductId = 0x00C4;
-        std::snprintf(ConnectedDevice.DeviceName, sizeof ConnectedDevice.DeviceName, "%s", "BD4-24 Servo Drive");
-        ++ConnectionCount;
-        Connected = true;
+        ASSERT_TRUE(ConnectAsTheDeviceListDoes());
         ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }));
 
         ASSERT_EQ(::raise(signal), 0);  // handled: the test process goes on
