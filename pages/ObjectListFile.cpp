@@ -32,26 +32,31 @@ std::vector<GridRow> ReadObjectListRows(const TextLines& objectList, const TextL
     return rows;
 }
 
+namespace {
+// A file's read status as the status of the whole load; `unreadable` names the file.
+ObjectListStatus ReadInto(const std::string& path, TextLines& lines, ObjectListStatus unreadable)
+{
+    switch (ReadTextFile(path, lines)) {
+    case TextFileStatus::Read:
+        return ObjectListStatus::Read;
+    case TextFileStatus::Unreadable:
+        return unreadable;
+    case TextFileStatus::NoMemory:
+        break;
+    }
+    return ObjectListStatus::NoMemory;
+}
+}  // namespace
+
 ObjectListStatus LoadObjectListRows(const std::string& objectListPath, std::vector<GridRow>& rows)
 {
     rows.clear();
     TextLines objectList, eds;
-    switch (ReadTextFile(objectListPath, objectList)) {
-    case TextFileStatus::Read:
-        break;
-    case TextFileStatus::Unreadable:
-        return ObjectListStatus::ListUnreadable;
-    case TextFileStatus::NoMemory:
-        return ObjectListStatus::NoMemory;
-    }
-    switch (ReadTextFile(EdsPathOfObjectList(objectListPath), eds)) {
-    case TextFileStatus::Read:
-        break;
-    case TextFileStatus::Unreadable:
-        return ObjectListStatus::EdsUnreadable;
-    case TextFileStatus::NoMemory:
-        return ObjectListStatus::NoMemory;
-    }
+    ObjectListStatus status = ReadInto(objectListPath, objectList, ObjectListStatus::ListUnreadable);
+    if (status == ObjectListStatus::Read)
+        status = ReadInto(EdsPathOfObjectList(objectListPath), eds, ObjectListStatus::EdsUnreadable);
+    if (status != ObjectListStatus::Read)
+        return status;
     try {
         rows = ReadObjectListRows(objectList, eds);
     } catch (const std::bad_alloc&) {

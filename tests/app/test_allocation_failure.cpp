@@ -42,10 +42,7 @@ class AllocationFailure : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LanguageCount = 0;
-        Languages.clear();
-        LanguagePack.clear();
-        PollingEnabled = false;
+        ResetStartUpState();
     }
     void TearDown() override
     {

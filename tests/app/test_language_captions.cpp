@@ -23,9 +23,7 @@ class LanguageCaptions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LanguageCount = 0;
-        Languages.clear();
-        LanguagePack.clear();
+        ResetStartUpState();
         CreateAllWindows();
     }
     void TearDown() override { DestroyAllWindows(); }

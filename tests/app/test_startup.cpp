@@ -62,10 +62,7 @@ class StartUp : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LanguageCount = 0;
-        Languages.clear();
-        LanguagePack.clear();
-        PollingEnabled = false;
+        ResetStartUpState();
     }
     void TearDown() override { DestroyAllWindows(); }
 

@@ -46,10 +46,7 @@ protected:
     void SetUp() override
     {
         ::unsetenv("TESSALINE_VIRTUAL_PORTS");
-        LanguageCount = 0;
-        Languages.clear();
-        LanguagePack.clear();
-        PollingEnabled = false;
+        ResetStartUpState();
         Connected = false;
         DeviceChanged = true;
         DeviceCount = 0;

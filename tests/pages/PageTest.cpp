@@ -11,18 +11,13 @@
 
 #include "app/MainWindow.h"
 #include "pages/AddRequest.h"
+#include "pages/PageFixtures.h"
 #include "pages/PageTestSupport.h"
 #include "tools/DictionaryViewWindow.h"
 
 namespace {
 
-std::string Fixture(const char* name)
-{
-    std::ifstream file(std::string(TESSALINE_SOURCE_DIR) + "/tests/pages/fixtures/" + name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string Fixture(const char* name) { return PageFixture(name); }
 
 // The load-error text by the naming pattern: a blank before every capital
 // that follows a small letter, then " error: ...".

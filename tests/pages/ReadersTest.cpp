@@ -3,26 +3,16 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <unistd.h>
 
 #include "pages/HintFile.h"
 #include "pages/ObjectListFile.h"
-
-namespace {
-std::string Fixture(const char* name)
-{
-    std::ifstream file(std::string(TESSALINE_SOURCE_DIR) + "/tests/pages/fixtures/" + name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-}  // namespace
+#include "pages/PageFixtures.h"
 
 TEST(ObjectListFile, RowsFromTheListAndTheEdsFile)
 {
     // Page.ol: 6041 [00], 1018 [1], an empty line, 2000 [00].
-    const std::vector<GridRow> rows = ReadObjectListRows(SplitLines(Fixture("Page.ol")), SplitLines(Fixture("Page.eds")));
+    const std::vector<GridRow> rows = ReadObjectListRows(SplitLines(PageFixture("Page.ol")), SplitLines(PageFixture("Page.eds")));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0][ColNumber], "1");
     EXPECT_EQ(rows[0][ColIndex], "6041");
@@ -57,12 +47,12 @@ TEST(ObjectListFile, LoadingTellsWhichFileCouldNotBeRead)
     std::filesystem::create_directory(list);  // a directory in the list's place
     EXPECT_EQ(LoadObjectListRows(list, rows), ObjectListStatus::ListUnreadable);
     std::filesystem::remove(list);
-    std::ofstream(list) << Fixture("Page.ol");
+    std::ofstream(list) << PageFixture("Page.ol");
     EXPECT_EQ(LoadObjectListRows(list, rows), ObjectListStatus::EdsUnreadable);
     std::filesystem::create_directory(dir + "/1A2B00C4.eds");
     EXPECT_EQ(LoadObjectListRows(list, rows), ObjectListStatus::EdsUnreadable);
     std::filesystem::remove(dir + "/1A2B00C4.eds");
-    std::ofstream(dir + "/1A2B00C4.eds") << Fixture("Page.eds");
+    std::ofstream(dir + "/1A2B00C4.eds") << PageFixture("Page.eds");
     EXPECT_EQ(LoadObjectListRows(list, rows), ObjectListStatus::Read);
     EXPECT_EQ(rows.size(), 4u);
     std::filesystem::remove_all(dir);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/Globals.h"
+#include "app/MainWindow.h"
 #include "app/WinMain.h"
 #include "app/Windows.h"
 #include "link/ConnectionWindow.h"
@@ -93,6 +94,14 @@ std::string TempAppDir::Read(const std::string& relative) const
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+void ResetStartUpState()
+{
+    LanguageCount = 0;
+    Languages.clear();
+    LanguagePack.clear();
+    PollingEnabled = false;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)

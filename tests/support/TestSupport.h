@@ -77,6 +77,10 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 };
 
+// The main window's language state and the polling flag as a fresh start
+// finds them (tests that create the windows themselves).
+void ResetStartUpState();
+
 // Processes Qt events until `condition` holds; false at the deadline.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Processes Qt events for about `milliseconds` (only where a test must show
