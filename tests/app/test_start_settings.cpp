@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/StartSettings.h"
+#include "support/TokenSoup.h"
 
 TEST(StartSettings, ReadsLanguagesAndLogos)
 {
@@ -77,4 +78,17 @@ TEST(StartSettings, LanguagePackIsTheLastLinesAndARewriteTakesTheFirst)
     TextLines without{"Other = \"x\";"};
     EXPECT_FALSE(ReplaceLanguagePack(without, "Deutsch"));
     EXPECT_EQ(without, TextLines{"Other = \"x\";"});
+}
+
+TEST(StartSettings, MalformedFilesNeverThrow)
+{
+    for (uint32_t seed = 0; seed < 500; ++seed) {
+        const TextLines lines = TokenSoup(seed, 12);
+        const StartSettings s = ReadStartConfig(lines);
+        EXPECT_LE(s.Languages.size(), 5u);
+        EXPECT_LE(s.VisibleLanguageItems, 5);
+        TextLines rewritten = lines;
+        ReplaceLanguagePack(rewritten, ReadLanguagePack(lines));
+        EXPECT_EQ(rewritten.size(), lines.size());
+    }
 }

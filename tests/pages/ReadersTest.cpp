@@ -8,6 +8,7 @@
 #include "pages/HintFile.h"
 #include "pages/ObjectListFile.h"
 #include "pages/PageFixtures.h"
+#include "support/TokenSoup.h"
 
 TEST(ObjectListFile, RowsFromTheListAndTheEdsFile)
 {
@@ -99,4 +100,16 @@ TEST(HintFile, FindsTheFirstEntryOfTheObjectInTheLanguage)
     // Lower-case digits in a header are not the object's.
     TextLines text;
     EXPECT_FALSE(FindHintText({"[200a][01][English]", "x"}, 0x200A, 1, "English", text));
+}
+
+TEST(Readers, MalformedFilesNeverThrow)
+{
+    for (uint32_t seed = 0; seed < 300; ++seed) {
+        const TextLines list = TokenSoup(seed, 8);
+        const TextLines eds = TokenSoup(seed + 100000, 30);
+        EXPECT_EQ(ReadObjectListRows(list, eds).size(), list.size());
+        TextLines text;
+        FindHintText(eds, 0x2000, 0, "English", text);
+        EXPECT_LE(text.size(), eds.size());
+    }
 }
