@@ -16,8 +16,9 @@ std::string ConfigQuotedValue(std::string_view line)
     const size_t quote = line.find('"');
     if (quote == std::string_view::npos)
         return {};
-    const size_t semicolon = line.find(';', quote + 1);
-    if (semicolon == std::string_view::npos)
+    // The line's first ';', wherever it stands: one before the quote leaves nothing.
+    const size_t semicolon = line.find(';');
+    if (semicolon == std::string_view::npos || semicolon < quote)
         return {};
     const std::string inner = Trim(line.substr(quote + 1, semicolon - quote - 1));
     const size_t closing = inner.find('"');
@@ -61,4 +62,13 @@ void ApplyLanguageKeys(const TextLines& blockLines, const std::vector<std::strin
                 apply(k, GetQuotedValue(line));
         }
     }
+}
+
+std::vector<LanguageCaption> ReadLanguageCaptions(const TextLines& lines, const std::string& languagePack,
+                                                  const std::vector<std::string>& keys, KeyMatch match)
+{
+    std::vector<LanguageCaption> captions;
+    ApplyLanguageKeys(SelectLanguageBlock(lines, languagePack), keys, match,
+                      [&](size_t key, const std::string& text) { captions.push_back({key, text}); });
+    return captions;
 }

@@ -1,6 +1,7 @@
 #include "app/LanguageLoader.h"
 
 #include "app/Globals.h"
+#include "app/MainWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessExit.h"
 
@@ -11,19 +12,41 @@ void LanguageFileMissing(const std::string& relativePath, QWidget* owner)
     KillApplication();
 }
 
+void MemoryAllocationFatal(QWidget* owner, FatalEnd end)
+{
+    ShowMessageBox(owner, MemoryAllocationFatalText, "Error", MessageIcon::Error);
+    if (end == FatalEnd::Kill)
+        KillApplication();
+    else
+        RequestApplicationEnd();
+}
+
+bool LoadLanguageLines(const std::string& relativePath, TextLines& lines, QWidget* fatalOwner)
+{
+    switch (ReadTextFile(AppPath(relativePath), lines)) {
+    case TextFileStatus::Read:
+        return true;
+    case TextFileStatus::Unreadable:
+        LanguageFileMissing(relativePath, fatalOwner);
+        return false;
+    case TextFileStatus::NoMemory:
+        MemoryAllocationFatal(fatalOwner);
+        return false;
+    }
+    return false;
+}
+
 bool LoadWindowLanguage(const std::string& relativePath, const std::vector<LanguageKey>& keys, QWidget* fatalOwner,
                         KeyMatch match)
 {
     TextLines lines;
-    if (!LoadTextLines(AppPath(relativePath), lines)) {
-        LanguageFileMissing(relativePath, fatalOwner);
+    if (!LoadLanguageLines(relativePath, lines, fatalOwner))
         return false;
-    }
     std::vector<std::string> names;
     names.reserve(keys.size());
     for (const LanguageKey& key : keys)
         names.push_back(key.Key);
-    ApplyLanguageKeys(SelectLanguageBlock(lines, LanguagePack), names, match,
-                      [&](size_t k, const std::string& value) { keys[k].Set(QString::fromStdString(value)); });
+    for (const LanguageCaption& caption : ReadLanguageCaptions(lines, LanguagePack, names, match))
+        keys[caption.Key].Set(QString::fromStdString(caption.Text));
     return true;
 }

@@ -12,7 +12,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <charconv>
 #include <stdexcept>
 
 #include "app/AboutWindow.h"
@@ -42,7 +41,6 @@ std::vector<TLANGUAGE> Languages;
 
 namespace {
 bool s_endRequested = false;
-constexpr int MaxLanguageItems = 5;
 
 // The main window's 27 keys, each the name of the menu item it captions,
 // matched at the start of a line in this order.
@@ -176,73 +174,129 @@ void TMainWindow::ShowPage(const char* formName)
 void TMainWindow::BuildMenu()
 {
     menuBar()->setObjectName("MainMenu");
-    auto show = [](auto* window) {
-        if (window)
-            window->ShowForm();
+    auto item = [this](QMenu* menu, const QString& name, const QString& caption, void (TMainWindow::*handler)(),
+                       int picture = -1) {
+        QAction* added = AddItem(menu, name, caption, picture);
+        if (handler)
+            connect(added, &QAction::triggered, this, handler);
+        return added;
     };
 
     QMenu* connection = AddSubmenu(nullptr, "Connection", "");
-    connect(AddItem(connection, "ConnectList", "", 1), &QAction::triggered, this, &TMainWindow::ConnectListClick);
-    connect(AddItem(connection, "Disconnect", "", 30), &QAction::triggered, this, &TMainWindow::DisconnectClick);
+    item(connection, "ConnectList", "", &TMainWindow::ConnectListClick, 1);
+    item(connection, "Disconnect", "", &TMainWindow::DisconnectClick, 30);
 
     QMenu* driver = AddSubmenu(nullptr, "Driver", "");
-    connect(AddItem(driver, "BasicOperations", ""), &QAction::triggered, this, [this] { ShowPage("WindowBasicOperations"); });
-    connect(AddItem(driver, "IOPorts", ""), &QAction::triggered, this, [this] { ShowPage("InputOutputWindow"); });
-    connect(AddItem(driver, "ObjectDictionary", ""), &QAction::triggered, this, [show] { show(WindowDictionaryView); });
-    connect(AddItem(driver, "DriverConfig", ""), &QAction::triggered, this, [this] { ShowPage("WindowCfgDriver"); });
+    item(driver, "BasicOperations", "", &TMainWindow::BasicOperationsClick);
+    item(driver, "IOPorts", "", &TMainWindow::IOPortsClick);
+    item(driver, "ObjectDictionary", "", &TMainWindow::ObjectDictionaryClick);
+    item(driver, "DriverConfig", "", &TMainWindow::DriverConfigClick);
     QMenu* canopen = AddSubmenu(driver, "CANopenConfig", "");
     QMenu* rpdo = AddSubmenu(canopen, "RPDO", "RPDO");
-    for (int i = 1; i <= 8; ++i) {
-        const QString name = QString("RPDO%1").arg(i);
-        const std::string form = "WindowRPDO" + std::to_string(i);
-        connect(AddItem(rpdo, name, name), &QAction::triggered, this, [this, form] { ShowPage(form.c_str()); });
-    }
+    void (TMainWindow::*const rpdoHandlers[])() = {
+        &TMainWindow::RPDO1Click, &TMainWindow::RPDO2Click, &TMainWindow::RPDO3Click, &TMainWindow::RPDO4Click,
+        &TMainWindow::RPDO5Click, &TMainWindow::RPDO6Click, &TMainWindow::RPDO7Click, &TMainWindow::RPDO8Click};
+    for (int i = 1; i <= 8; ++i)
+        item(rpdo, QString("RPDO%1").arg(i), QString("RPDO%1").arg(i), rpdoHandlers[i - 1]);
     QMenu* tpdo = AddSubmenu(canopen, "TPDO", "TPDO");
-    for (int i = 1; i <= 8; ++i) {
-        const QString name = QString("TPDO%1").arg(i);
-        const std::string form = "WindowTPDO" + std::to_string(i);
-        connect(AddItem(tpdo, name, name), &QAction::triggered, this, [this, form] { ShowPage(form.c_str()); });
-    }
-    connect(AddItem(canopen, "Others", "Others..."), &QAction::triggered, this, [this] { ShowPage("WindowOthers"); });
-    connect(AddItem(driver, "Errors", ""), &QAction::triggered, this, [this] { ShowPage("WindowError"); });
-    connect(AddItem(driver, "InitSave", ""), &QAction::triggered, this, [show] { show(WindowSaveParam); });
-    connect(AddItem(driver, "PropertiesDriver", ""), &QAction::triggered, this, [this] { ShowPage("WindowPropertyDriver"); });
+    void (TMainWindow::*const tpdoHandlers[])() = {
+        &TMainWindow::TPDO1Click, &TMainWindow::TPDO2Click, &TMainWindow::TPDO3Click, &TMainWindow::TPDO4Click,
+        &TMainWindow::TPDO5Click, &TMainWindow::TPDO6Click, &TMainWindow::TPDO7Click, &TMainWindow::TPDO8Click};
+    for (int i = 1; i <= 8; ++i)
+        item(tpdo, QString("TPDO%1").arg(i), QString("TPDO%1").arg(i), tpdoHandlers[i - 1]);
+    item(canopen, "Others", "Others...", &TMainWindow::OthersClick);
+    item(driver, "Errors", "", &TMainWindow::ErrorsClick);
+    item(driver, "InitSave", "", &TMainWindow::InitSaveClick);
+    item(driver, "PropertiesDriver", "", &TMainWindow::PropertiesDriverClick);
 
     QMenu* motor = AddSubmenu(nullptr, "Motor", "");
-    connect(AddItem(motor, "MotorConfig", ""), &QAction::triggered, this, [this] { ShowPage("WindowCfgMotor"); });
-    connect(AddItem(motor, "BEMF", "BEMF compensation", 32), &QAction::triggered, this, [show] { show(WindowBEMF); });
+    item(motor, "MotorConfig", "", &TMainWindow::MotorConfigClick);
+    item(motor, "BEMF", "BEMF compensation", &TMainWindow::BEMFClick, 32);
 
     QMenu* modes = AddSubmenu(nullptr, "OperationMode", "");
-    connect(AddItem(modes, "HomingMode", ""), &QAction::triggered, this, [this] { ShowPage("WindowHomingMode"); });
-    connect(AddItem(modes, "MultiVelocityMode", ""), &QAction::triggered, this, [this] { ShowPage("WindowVelocityMode"); });
-    connect(AddItem(modes, "MultiPositionMode", ""), &QAction::triggered, this, [this] { ShowPage("WindowPositionMode"); });
-    connect(AddItem(modes, "PulseMode", ""), &QAction::triggered, this, [this] { ShowPage("WindowPulseMode"); });
+    item(modes, "HomingMode", "", &TMainWindow::HomingModeClick);
+    item(modes, "MultiVelocityMode", "", &TMainWindow::MultiVelocityModeClick);
+    item(modes, "MultiPositionMode", "", &TMainWindow::MultiPositionModeClick);
+    item(modes, "PulseMode", "", &TMainWindow::PulseModeClick);
 
     // The service menu exists with its captions but is never shown or enabled.
     QMenu* update = AddSubmenu(nullptr, "UpDate", "");
     update->menuAction()->setVisible(false);
     update->menuAction()->setEnabled(false);
     QMenu* mcus = AddSubmenu(update, "MCUsUpDate", "", 9);
-    AddItem(mcus, "DownLoad", "Programm...", 4);          // does nothing
-    AddItem(mcus, "ConvertToDFU", "Convert to DFU-file", 33);  // does nothing
-    AddItem(mcus, "Origin", "Origin")->setEnabled(false);
-    connect(AddItem(update, "ODUpDate", "", 3), &QAction::triggered, this, [show] { show(WindowODupdate); });
-    AddItem(update, "SNview", "", 2);  // does nothing
+    item(mcus, "DownLoad", "Programm...", &TMainWindow::DownLoadClick, 4);
+    item(mcus, "ConvertToDFU", "Convert to DFU-file", &TMainWindow::ConvertToDFUClick, 33);
+    item(mcus, "Origin", "Origin", nullptr)->setEnabled(false);
+    item(update, "ODUpDate", "", &TMainWindow::ODUpDateClick, 3);
+    item(update, "SNview", "", &TMainWindow::SNviewClick, 2);
 
     QMenu* language = AddSubmenu(nullptr, "Language", "");
     m_languageGroup = new QActionGroup(this);
     m_languageGroup->setExclusive(true);
+    void (TMainWindow::*const languageHandlers[])() = {&TMainWindow::L0Click, &TMainWindow::L1Click,
+                                                       &TMainWindow::L2Click, &TMainWindow::L3Click,
+                                                       &TMainWindow::L4Click};
     for (int k = 0; k < MaxLanguageItems; ++k) {
-        QAction* item = AddItem(language, QString("L%1").arg(k), "");
-        item->setCheckable(true);
-        m_languageGroup->addAction(item);
-        connect(item, &QAction::triggered, this, [this, k] { LanguageClick(k); });
+        QAction* added = item(language, QString("L%1").arg(k), "", languageHandlers[k]);
+        added->setCheckable(true);
+        m_languageGroup->addAction(added);
     }
 
     QMenu* help = AddSubmenu(nullptr, "Help", "");
-    connect(AddItem(help, "CommDenominator", ""), &QAction::triggered, this, [show] { show(LowCommD); });
-    connect(AddItem(help, "About", ""), &QAction::triggered, this, [show] { show(WindowAbout); });
+    item(help, "CommDenominator", "", &TMainWindow::CommDenominatorClick);
+    item(help, "About", "", &TMainWindow::AboutClick);
 }
+
+namespace {
+template <typename Window>
+void ShowWindow(Window* window)
+{
+    if (window)
+        window->ShowForm();
+}
+}  // namespace
+
+void TMainWindow::BasicOperationsClick() { ShowPage("WindowBasicOperations"); }
+void TMainWindow::IOPortsClick() { ShowPage("InputOutputWindow"); }
+void TMainWindow::ObjectDictionaryClick() { ShowWindow(WindowDictionaryView); }
+void TMainWindow::DriverConfigClick() { ShowPage("WindowCfgDriver"); }
+void TMainWindow::RPDO1Click() { ShowPage("WindowRPDO1"); }
+void TMainWindow::RPDO2Click() { ShowPage("WindowRPDO2"); }
+void TMainWindow::RPDO3Click() { ShowPage("WindowRPDO3"); }
+void TMainWindow::RPDO4Click() { ShowPage("WindowRPDO4"); }
+void TMainWindow::RPDO5Click() { ShowPage("WindowRPDO5"); }
+void TMainWindow::RPDO6Click() { ShowPage("WindowRPDO6"); }
+void TMainWindow::RPDO7Click() { ShowPage("WindowRPDO7"); }
+void TMainWindow::RPDO8Click() { ShowPage("WindowRPDO8"); }
+void TMainWindow::TPDO1Click() { ShowPage("WindowTPDO1"); }
+void TMainWindow::TPDO2Click() { ShowPage("WindowTPDO2"); }
+void TMainWindow::TPDO3Click() { ShowPage("WindowTPDO3"); }
+void TMainWindow::TPDO4Click() { ShowPage("WindowTPDO4"); }
+void TMainWindow::TPDO5Click() { ShowPage("WindowTPDO5"); }
+void TMainWindow::TPDO6Click() { ShowPage("WindowTPDO6"); }
+void TMainWindow::TPDO7Click() { ShowPage("WindowTPDO7"); }
+void TMainWindow::TPDO8Click() { ShowPage("WindowTPDO8"); }
+void TMainWindow::OthersClick() { ShowPage("WindowOthers"); }
+void TMainWindow::ErrorsClick() { ShowPage("WindowError"); }
+void TMainWindow::InitSaveClick() { ShowWindow(WindowSaveParam); }
+void TMainWindow::PropertiesDriverClick() { ShowPage("WindowPropertyDriver"); }
+void TMainWindow::MotorConfigClick() { ShowPage("WindowCfgMotor"); }
+void TMainWindow::BEMFClick() { ShowWindow(WindowBEMF); }
+void TMainWindow::HomingModeClick() { ShowPage("WindowHomingMode"); }
+void TMainWindow::MultiVelocityModeClick() { ShowPage("WindowVelocityMode"); }
+void TMainWindow::MultiPositionModeClick() { ShowPage("WindowPositionMode"); }
+void TMainWindow::PulseModeClick() { ShowPage("WindowPulseMode"); }
+void TMainWindow::DownLoadClick() {}
+void TMainWindow::ConvertToDFUClick() {}
+void TMainWindow::ODUpDateClick() { ShowWindow(WindowODupdate); }
+void TMainWindow::SNviewClick() {}
+void TMainWindow::L0Click() { LanguageClick(0); }
+void TMainWindow::L1Click() { LanguageClick(1); }
+void TMainWindow::L2Click() { LanguageClick(2); }
+void TMainWindow::L3Click() { LanguageClick(3); }
+void TMainWindow::L4Click() { LanguageClick(4); }
+void TMainWindow::CommDenominatorClick() { ShowWindow(LowCommD); }
+void TMainWindow::AboutClick() { ShowWindow(WindowAbout); }
 
 void TMainWindow::BuildToolBar()
 {
@@ -291,8 +345,10 @@ void TMainWindow::FormCreate()
     else
         QApplication::setWindowIcon(QIcon(iconPicture));
 
-    ReadStartConfig();  // throws on a "Language.Count" that is not a whole number
-    ReadTmpConfig();
+    // No memory for a file's lines stops the handler; a "Language.Count"
+    // that is no whole number throws.
+    if (!ReadStartConfig() || !ReadTmpConfig())
+        return;
     ApplyLanguage();
 }
 
@@ -307,79 +363,70 @@ void TMainWindow::LoadLogo(const std::string& name)
     Logo->setPixmap(picture);
 }
 
-// "Language.Count = 2;": the text after the first "=" up to the line's last
-// character, trimmed, as a whole decimal number.
-static int ParseLanguageCount(const std::string& line)
+// Reads a file of the main window. A file that cannot be read gives its
+// message and the program is asked to end; so does no memory for its lines,
+// with the allocation message. The lines are empty unless it was read.
+static TextFileStatus LoadMainWindowFile(const std::string& relativePath, TextLines& lines)
 {
-    const size_t equals = line.find('=');
-    const size_t start = equals == std::string::npos ? 0 : equals + 1;
-    const std::string text = line.size() > start ? Trim(std::string_view(line).substr(start, line.size() - 1 - start)) : "";
-    int value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (text.empty() || error != std::errc() || end != last)
-        throw std::runtime_error("'" + text + "' is not a valid integer value");
-    return value;
+    const TextFileStatus status = ReadTextFile(AppPath(relativePath), lines);
+    if (status == TextFileStatus::Unreadable)
+        MainWindowFileMissing(relativePath);
+    else if (status == TextFileStatus::NoMemory)
+        MemoryAllocationFatal(nullptr, FatalEnd::AskToEnd);
+    return status;
 }
 
-void TMainWindow::ReadStartConfig()
+bool TMainWindow::ReadStartConfig()
 {
     TextLines lines;
-    if (!LoadTextLines(AppPath("settings/StartConfig.cfg"), lines)) {
-        MainWindowFileMissing("settings/StartConfig.cfg");
-    }
-    for (const std::string& line : lines) {
-        if (StartsWith(line, "Language.Count")) {
-            LanguageCount = ParseLanguageCount(line);
-            // Only five records are ever filled: a count outside 0..5 makes no bigger table.
-            Languages.assign(static_cast<size_t>(std::clamp(LanguageCount, 0, MaxLanguageItems)), TLANGUAGE{});
-            if (LanguageCount >= 1 && LanguageCount <= MaxLanguageItems)
-                for (int k = 0; k < MaxLanguageItems; ++k)
-                    MenuItem(QString("L%1").arg(k))->setVisible(k < LanguageCount);
+    if (LoadMainWindowFile("settings/StartConfig.cfg", lines) == TextFileStatus::NoMemory)
+        return false;
+    const StartSettings settings = ::ReadStartConfig(lines);
+    for (const std::string& logo : settings.Logos)
+        LoadLogo(logo);
+    if (!settings.CountError.empty())
+        throw std::runtime_error(settings.CountError);  // the platform's conversion error
+    LanguageCount = settings.LanguageCount;
+    Languages = settings.Languages;
+    if (settings.VisibleLanguageItems > 0)
+        for (int k = 0; k < MaxLanguageItems; ++k) {
+            QAction* item = MenuItem(QString("L%1").arg(k));
+            item->setVisible(k < settings.VisibleLanguageItems);
+            if (k < settings.VisibleLanguageItems)
+                item->setText(QString::fromStdString(Languages[k].Caption));
         }
-        for (int k = 0; k < MaxLanguageItems && k < LanguageCount; ++k)
-            if (StartsWith(line, "Language.Type[" + std::to_string(k) + "].Name"))
-                Languages[k].Name = ConfigQuotedValue(line);
-        for (int k = 0; k < MaxLanguageItems && k < LanguageCount; ++k)
-            if (StartsWith(line, "Language.Type[" + std::to_string(k) + "].Caption"))
-                Languages[k].Caption = ConfigQuotedValue(line);
-        if (StartsWith(line, "Logo"))
-            LoadLogo(ConfigQuotedValue(line));
-    }
-    if (LanguageCount >= 1 && LanguageCount <= MaxLanguageItems)
-        for (int k = 0; k < LanguageCount; ++k)
-            MenuItem(QString("L%1").arg(k))->setText(QString::fromStdString(Languages[k].Caption));
+    return true;
 }
 
-void TMainWindow::ReadTmpConfig()
+bool TMainWindow::ReadTmpConfig()
 {
     TextLines lines;
-    if (!LoadTextLines(AppPath("settings/TmpConfig.cfg"), lines)) {
-        MainWindowFileMissing("settings/TmpConfig.cfg");
-    }
-    for (const std::string& line : lines)
-        if (StartsWith(line, "LanguagePack"))
-            LanguagePack = ConfigQuotedValue(line);
+    if (LoadMainWindowFile("settings/TmpConfig.cfg", lines) == TextFileStatus::NoMemory)
+        return false;
+    LanguagePack = ReadLanguagePack(lines);
     for (size_t k = 0; k < Languages.size(); ++k)
         if (Languages[k].Name == LanguagePack)
-            MenuItem(QString("L%1").arg(k))->setChecked(true);
+            CheckLanguageItem(static_cast<int>(k));
+    return true;
+}
+
+void TMainWindow::CheckLanguageItem(int k)
+{
+    if (k >= MaxLanguageItems)
+        return;
+    m_checkedLanguage = MenuItem(QString("L%1").arg(k));
+    m_checkedLanguage->setChecked(true);
 }
 
 void TMainWindow::ApplyLanguage()
 {
     TextLines lines;
-    if (LoadTextLines(AppPath("settings/MainWindowConfig.cfg"), lines)) {
-        ApplyLanguageKeys(SelectLanguageBlock(lines, LanguagePack), MainWindowKeys, KeyMatch::AtLineStart,
-                          [this](size_t k, const std::string& value) {
-                              if (QAction* item = MenuItem(QString::fromStdString(MainWindowKeys[k])))
-                                  item->setText(QString::fromStdString(value));
-                          });
-    } else {
-        MainWindowFileMissing("settings/MainWindowConfig.cfg");
-    }
+    const TextFileStatus status = LoadMainWindowFile("settings/MainWindowConfig.cfg", lines);
+    if (status == TextFileStatus::NoMemory)
+        return;
+    for (const LanguageCaption& caption : ReadLanguageCaptions(lines, LanguagePack, MainWindowKeys, KeyMatch::AtLineStart))
+        if (QAction* item = MenuItem(QString::fromStdString(MainWindowKeys[caption.Key])))
+            item->setText(QString::fromStdString(caption.Text));
 
     ResumePolling();
 
@@ -405,10 +452,16 @@ void TMainWindow::ApplyLanguage()
 
 void TMainWindow::LanguageClick(int k)
 {
-    // An item with no language record behind it does nothing.
-    if (k < 0 || k >= static_cast<int>(Languages.size()))
+    // An item with no language record behind it changes nothing: the radio
+    // group has already moved the mark, so put it back.
+    if (k < 0 || k >= static_cast<int>(Languages.size())) {
+        m_languageGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+        for (QAction* item : m_languageGroup->actions())
+            item->setChecked(item == m_checkedLanguage);
+        m_languageGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
         return;
-    MenuItem(QString("L%1").arg(k))->setChecked(true);
+    }
+    CheckLanguageItem(k);
     LanguagePack = Languages[k].Name;
     ApplyLanguage();
     SaveLanguageChoice();
@@ -416,19 +469,12 @@ void TMainWindow::LanguageClick(int k)
 
 void TMainWindow::SaveLanguageChoice()
 {
-    const std::string path = AppPath("settings/TmpConfig.cfg");
     TextLines lines;
-    if (!LoadTextLines(path, lines)) {
-        MainWindowFileMissing("settings/TmpConfig.cfg");
-        return;  // writing the file from no lines would lose its other settings
-    }
-    for (std::string& line : lines) {
-        if (Contains(line, "LanguagePack")) {
-            line = "LanguagePack = \"" + LanguagePack + "\";";
-            break;
-        }
-    }
-    SaveTextLinesAtomic(path, lines);
+    // Writing the file from no lines would lose its other settings.
+    if (LoadMainWindowFile("settings/TmpConfig.cfg", lines) != TextFileStatus::Read)
+        return;
+    ReplaceLanguagePack(lines, LanguagePack);
+    SaveTextLinesAtomic(AppPath("settings/TmpConfig.cfg"), lines);
 }
 
 void TMainWindow::LockWindowsExcept(QWidget* except)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/LanguageFile.h"
+#include "app/StartSettings.h"
 
 class QAction;
 class QActionGroup;
@@ -19,12 +20,6 @@ class QTimer;
 class QToolButton;
 class GetVal;
 class VComDeviceWatcher;
-
-// One interface language of StartConfig.cfg.
-struct TLANGUAGE {
-    std::string Name;
-    std::string Caption;
-};
 
 extern int LanguageCount;
 extern std::vector<TLANGUAGE> Languages;
@@ -40,21 +35,67 @@ public:
     void FormCreate();
     void ApplyLanguage();
     void SaveLanguageChoice();
-    void LanguageClick(int k);  // L0Click .. L4Click
+    void LanguageClick(int k);  // the Language item k, L0 .. L4
 
     void LockWindowsExcept(QWidget* except);
     void UnlockWindows();
     void WMDeviceChange(unsigned message);
 
-    // Connection status display and disconnect.
+    // Connection status display.
     void ProgrammTimerTimer();
     void FlashTimerTimer();
+
+public slots:
+    // Tool bar and menu handlers (each menu item shows its window; the
+    // service items do nothing).
     void StatusButtonClick();
     void DisconnectClick();
     void DisconnectToolClick();
     void ConnectToolClick();
     void ConnectListClick();
+    void BasicOperationsClick();
+    void IOPortsClick();
+    void ObjectDictionaryClick();
+    void DriverConfigClick();
+    void RPDO1Click();
+    void RPDO2Click();
+    void RPDO3Click();
+    void RPDO4Click();
+    void RPDO5Click();
+    void RPDO6Click();
+    void RPDO7Click();
+    void RPDO8Click();
+    void TPDO1Click();
+    void TPDO2Click();
+    void TPDO3Click();
+    void TPDO4Click();
+    void TPDO5Click();
+    void TPDO6Click();
+    void TPDO7Click();
+    void TPDO8Click();
+    void OthersClick();
+    void ErrorsClick();
+    void InitSaveClick();
+    void PropertiesDriverClick();
+    void MotorConfigClick();
+    void BEMFClick();
+    void HomingModeClick();
+    void MultiVelocityModeClick();
+    void MultiPositionModeClick();
+    void PulseModeClick();
+    void DownLoadClick();
+    void ConvertToDFUClick();
+    void ODUpDateClick();
+    void SNviewClick();
+    void L0Click();
+    void L1Click();
+    void L2Click();
+    void L3Click();
+    void L4Click();
+    void CommDenominatorClick();
+    void AboutClick();
 
+public:
     // Ends the worker threads this window started (at program end).
     void StopWorkers();
 
@@ -82,14 +123,16 @@ private:
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, int picture = -1);
     QMenu* AddSubmenu(QMenu* parent, const QString& name, const QString& caption, int picture = -1);
     void ShowPage(const char* formName);
-    void ReadStartConfig();
-    void ReadTmpConfig();
+    bool ReadStartConfig();
+    bool ReadTmpConfig();
     void LoadLogo(const std::string& name);
     void FormClose();
 
     std::map<QString, QAction*> m_items;
     std::map<QString, QMenu*> m_menus;
+    void CheckLanguageItem(int k);
     QActionGroup* m_languageGroup = nullptr;
+    QAction* m_checkedLanguage = nullptr;  // the Language item last checked for a record
     int m_statusImage = 18;
 
     bool LastConnected = false;

@@ -10,6 +10,7 @@
 #include "app/CommDenominator.h"
 #include "app/MainWindow.h"
 #include "app/SaveParamWindow.h"
+#include "app/TerminationSignals.h"
 #include "app/Windows.h"
 #include "link/ConnectionWindow.h"
 #include "pages/EditValWindow.h"
@@ -137,6 +138,7 @@ int WinMain(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tessaline");
     QApplication::setQuitOnLastWindowClosed(false);
+    const TerminationSignals terminationSignals;
     try {
         CreateAllWindows();
         if (MainWindow && !ApplicationEndRequested()) {

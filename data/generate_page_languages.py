@@ -16,12 +16,12 @@ PAGES = [
 ] + [
     (f"WindowTPDO{n}", f"TPDO{n}Config.cfg", f"Transmit PDO {n}", f"Sende-PDO {n}") for n in range(1, 9)
 ] + [
-    ("WindowOthers", "OthersConfig.cfg", "Other settings", "Weitere Einstellungen"),
+    ("WindowOthers", "OthersConfig.cfg", "Others", "Others"),
     ("WindowCfgMotor", "CfgMotorConfig.cfg", "Motor configuration", "Motorkonfiguration"),
     ("WindowHomingMode", "HomingModeConfig.cfg", "Homing mode", "Referenzfahrt"),
-    ("WindowVelocityMode", "VelocityModeConfig.cfg", "Multi-velocity mode", "Geschwindigkeitsbetrieb"),
-    ("WindowPositionMode", "PositionModeConfig.cfg", "Multi-position mode", "Positionierbetrieb"),
-    ("WindowPulseMode", "PulseModeConfig.cfg", "Pulse mode", "Pulsbetrieb"),
+    ("WindowVelocityMode", "VelocityModeConfig.cfg", "Multi-velocity mode", "Mehrfach-Geschwindigkeit"),
+    ("WindowPositionMode", "PositionModeConfig.cfg", "Multi-position mode", "Mehrfach-Position"),
+    ("WindowPulseMode", "PulseModeConfig.cfg", "Pulse mode", "Puls-Richtungs-Betrieb"),
     ("WindowAnalogVelocityMode", "AnalogVelocityModeConfig.cfg", "Analog velocity mode", "Analoger Geschwindigkeitsbetrieb"),
     ("WindowAutoReverse", "AutoReverseConfig.cfg", "Auto reverse", "Automatische Umkehr"),
     ("WindowClockSwingMode", "ClockSwingModeConfig.cfg", "Clock swing mode", "Taktpendelbetrieb"),
@@ -33,7 +33,7 @@ MENU = {
                 "TimeOut": "Aktualisierungsintervall"},
 }
 
-EDITOR = {"English": "Hide after writing", "Deutsch": "Nach dem Schreiben ausblenden"}
+EDITOR = {"English": "Hide after writing", "Deutsch": "Nach Schreiben ausblenden"}
 
 
 def block(language, pairs):

@@ -115,10 +115,8 @@ void TWindowDevList::FormCreate()
 void TWindowDevList::LoadLanguage()
 {
     TextLines lines;
-    if (!LoadTextLines(AppPath(LanguageFileName), lines)) {
-        LanguageFileMissing(LanguageFileName, nullptr);
+    if (!LoadLanguageLines(LanguageFileName, lines, nullptr))
         return;
-    }
     const TextLines block = SelectLanguageBlock(lines, LanguagePack);
     // The numero sign goes in with the section's entries.
     if (!block.empty())

@@ -90,8 +90,14 @@ bool DeviceMonitorThread::WaitStep() { return m_thread.SleepFor(m_timing.WaitSte
 void DeviceMonitorThread::Execute()
 {
     TextLines lines;
-    if (!LoadTextLines(m_unitIdPath, lines)) {
+    switch (ReadTextFile(m_unitIdPath, lines)) {
+    case TextFileStatus::Read:
+        break;
+    case TextFileStatus::Unreadable:
         RaiseWorkerFatal({AppPath("devices/UnitID.cfg") + " not found. Application will be closed.", true});
+        return;
+    case TextFileStatus::NoMemory:
+        RaiseWorkerFatal({MemoryAllocationFatalText, false});
         return;
     }
     UnitTypeCount = ParseUnitTypes(lines, UnitTypes);

@@ -10,12 +10,7 @@
 #include "link/WorkerFatal.h"
 #include "pages/PollTarget.h"
 #include "util/HexText.h"
-
-namespace {
-
-const char* const AllocationFailure = "Memory allocation error. Application will be closed.";
-
-}  // namespace
+#include "util/TextLines.h"
 
 GetVal::~GetVal() { Stop(); }
 
@@ -32,7 +27,7 @@ void GetVal::Execute()
     // value buffers row by row.
     std::unique_ptr<TCOObject> record(new (std::nothrow) TCOObject);
     if (!record) {
-        RaiseWorkerFatal({AllocationFailure, false});
+        RaiseWorkerFatal({MemoryAllocationFatalText, false});
         return;
     }
     while (!m_thread.Stopping()) {

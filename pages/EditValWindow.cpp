@@ -18,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/Windows.h"
 #include "link/LinkState.h"
+#include "pages/HintFile.h"
 #include "link/Polling.h"
 #include "od/CODictionary.h"
 #include "pages/EdsDescription.h"
@@ -165,26 +166,27 @@ void TWindowEditVal::LoadHint()
     const std::string path = AppPath("dictionary/" + UpperHex(ConnectedDevice.VendorId, 4) +
                                      UpperHex(ConnectedDevice.ProductId, 4) + "/Hint.hlp");
     TextLines lines;
-    if (!LoadTextLines(path, lines)) {
+    const TextFileStatus status = ReadTextFile(path, lines);
+    if (status == TextFileStatus::NoMemory) {
+        MemoryAllocationFatal(MainWindow);
+        return;
+    }
+    if (status == TextFileStatus::Unreadable) {
         ShowMessageBox(MainWindow, QString::fromStdString(path) + " not found.", "Error", MessageIcon::Warning);
         HintFileMissing = true;
         SetClientHeight(CompactHeight);
     }
-    const std::string header = "[" + UpperHex(ObjectEditInfo.Index, 4) + "][" + UpperHex(ObjectEditInfo.SubIndex, 2) +
-                               "][" + LanguagePack + "]";
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (!StartsWith(lines[i], header))
-            continue;
-        QStringList text;
-        for (size_t k = i + 1; k < lines.size() && !StartsWith(lines[k], "[end]"); ++k)
-            text << QString::fromStdString(lines[k]);
-        Help->setPlainText(text.join('\n'));
-        SetClientHeight(ExpandedHeight);
-        QTextCursor cursor = Help->textCursor();
-        cursor.movePosition(QTextCursor::Start);
-        Help->setTextCursor(cursor);
-        break;
-    }
+    TextLines text;
+    if (!FindHintText(lines, ObjectEditInfo.Index, ObjectEditInfo.SubIndex, LanguagePack, text))
+        return;
+    QStringList shown;
+    for (const std::string& line : text)
+        shown << QString::fromStdString(line);
+    Help->setPlainText(shown.join('\n'));
+    SetClientHeight(ExpandedHeight);
+    QTextCursor cursor = Help->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    Help->setTextCursor(cursor);
 }
 
 void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& caption, const QString& valueText,

@@ -19,6 +19,7 @@
 #include "pages/AddRequest.h"
 #include "pages/EditValWindow.h"
 #include "pages/EdsDescription.h"
+#include "pages/ObjectListFile.h"
 #include "pages/PageModel.h"
 #include "pages/ValueEntry.h"
 #include "pages/WriteEncoding.h"
@@ -357,38 +358,16 @@ void ParameterPage::ms1000Click()
 bool ParameterPage::LoadObjectList(const std::string& objectListPath)
 {
     std::vector<GridRow> filled;
-    try {
-        TextLines objectList;
-        if (!LoadTextLines(objectListPath, objectList)) {
-            ShowMessageBox(this, ToQString(m_descriptor.LoadErrorText), "Error", MessageIcon::Error);
-            return false;
-        }
-        const size_t slash = objectListPath.find_last_of('/');
-        const std::string edsPath =
-            (slash == std::string::npos ? std::string() : objectListPath.substr(0, slash)) + ".eds";
-        TextLines eds;
-        if (!LoadTextLines(edsPath, eds)) {
-            ShowMessageBox(this, "Can not found EDS-file. Try again.", "Error", MessageIcon::Error);
-            return false;
-        }
-        const EdsSectionIndex sections(eds);
-        TextLines description;
-        filled.reserve(objectList.size());
-        for (size_t k = 0; k < objectList.size(); ++k) {
-            const ObjectListLine line = ParseObjectListLine(objectList[k]);
-            GridRow cells;
-            cells[ColNumber] = std::to_string(k + 1);
-            cells[ColIndex] = line.IndexText;
-            cells[ColSub] = line.SubText;
-            // A line that names no object stays a numbered row with nothing
-            // else: it is neither polled nor written.
-            if (line.Valid) {
-                sections.Extract(line.Index, line.SubIndex, description);
-                FillDescriptionCells(cells, description);
-            }
-            filled.push_back(std::move(cells));
-        }
-    } catch (const std::bad_alloc&) {
+    switch (LoadObjectListRows(objectListPath, filled)) {
+    case ObjectListStatus::Read:
+        break;
+    case ObjectListStatus::ListUnreadable:
+        ShowMessageBox(this, ToQString(m_descriptor.LoadErrorText), "Error", MessageIcon::Error);
+        return false;
+    case ObjectListStatus::EdsUnreadable:
+        ShowMessageBox(this, "Can not found EDS-file. Try again.", "Error", MessageIcon::Error);
+        return false;
+    case ObjectListStatus::NoMemory:
         ShowMessageBox(this, "Memory allocation error.", "Error", MessageIcon::Error);
         return false;
     }

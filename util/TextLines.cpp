@@ -1,9 +1,11 @@
 #include "util/TextLines.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
+#include <fcntl.h>
 #include <fstream>
-#include <iterator>
+#include <new>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::vector<std::string_view> SplitLineViews(std::string_view text)
@@ -33,24 +35,41 @@ TextLines SplitLines(std::string_view text)
 bool LoadTextFile(const std::string& path, std::string& text)
 {
     text.clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Non-blocking open, so a FIFO in place of a data file cannot hang the
+    // caller; only regular files are read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    // One read of the whole file where it is a plain file of known size.
-    std::error_code error;
-    const uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > 0) {
-        text.resize(static_cast<size_t>(size));
-        file.read(text.data(), static_cast<std::streamsize>(size));
-        text.resize(static_cast<size_t>(file.gcount()));
-    }
-    // Whatever the one read did not get (a file without a size, or grown).
-    file.clear(file.rdstate() & ~(std::ios::failbit | std::ios::eofbit));
-    text.append(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        text.clear();
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         return false;
+    // One read of the whole file where its size is known; a file that grew
+    // meanwhile is read on in chunks.
+    text.resize(static_cast<size_t>(info.st_size));
+    size_t filled = 0;
+    char chunk[65536];
+    for (;;) {
+        const bool intoText = filled < text.size();
+        const ssize_t got = intoText ? ::read(fd, text.data() + filled, text.size() - filled)
+                                     : ::read(fd, chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            text.clear();
+            return false;
+        }
+        if (intoText)
+            filled += static_cast<size_t>(got);
+        else
+            text.append(chunk, static_cast<size_t>(got)), filled = text.size();
     }
+    text.resize(filled);
     // A UTF-8 byte order mark is not part of the first line.
     if (std::string_view(text).substr(0, 3) == "\xEF\xBB\xBF")
         text.erase(0, 3);
@@ -65,6 +84,17 @@ bool LoadTextLines(const std::string& path, TextLines& lines)
         return false;
     lines = SplitLines(text);
     return true;
+}
+
+TextFileStatus ReadTextFile(const std::string& path, TextLines& lines)
+{
+    try {
+        return LoadTextLines(path, lines) ? TextFileStatus::Read : TextFileStatus::Unreadable;
+    } catch (const std::bad_alloc&) {
+        lines.clear();
+        lines.shrink_to_fit();
+        return TextFileStatus::NoMemory;
+    }
 }
 
 bool SaveTextLinesAtomic(const std::string& path, const TextLines& lines)

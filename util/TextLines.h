@@ -13,10 +13,18 @@ TextLines SplitLines(std::string_view text);
 // The same lines as views into `text`, for readers of large files.
 std::vector<std::string_view> SplitLineViews(std::string_view text);
 // The file's bytes without a UTF-8 byte order mark; false when the file
-// cannot be read, `text` then empty.
+// cannot be read (missing, not a regular file, a read
+// error), `text` then empty.
 bool LoadTextFile(const std::string& path, std::string& text);
-// False when the file cannot be read; `lines` is then left empty.
+// False when the file cannot be read (missing, not a regular file, a read
+// error); `lines` is then left empty. Only std::bad_alloc escapes.
 bool LoadTextLines(const std::string& path, TextLines& lines);
+// The message of every fatal allocation failure of the program.
+inline constexpr const char* MemoryAllocationFatalText = "Memory allocation error. Application will be closed.";
+
+enum class TextFileStatus { Read, Unreadable, NoMemory };
+// LoadTextLines that never throws: an allocation failure is NoMemory.
+TextFileStatus ReadTextFile(const std::string& path, TextLines& lines);
 // Writes the lines (each followed by CR LF) to a temporary file beside `path`
 // and renames it over `path`, so a failed write never leaves a cut file.
 bool SaveTextLinesAtomic(const std::string& path, const TextLines& lines);

@@ -82,7 +82,7 @@ struct Reduction {
 TEST_F(Calculator, FormAndCaptionsFromTheLanguageFile)
 {
     EXPECT_EQ(window->size(), QSize(253, 123));
-    EXPECT_EQ(window->windowTitle(), "Lowest Common Denominator");
+    EXPECT_EQ(window->windowTitle(), "Fraction calculator");
     EXPECT_EQ(window->NumL->text(), "Numerator");
     EXPECT_EQ(window->DivL->text(), "Divisor");
     EXPECT_EQ(window->Calc->text(), "Calc");
@@ -94,7 +94,7 @@ TEST_F(Calculator, FormAndCaptionsFromTheLanguageFile)
 
     LanguagePack = "Deutsch";
     window->LoadLanguage();
-    EXPECT_EQ(window->windowTitle(), "Bruch kürzen");
+    EXPECT_EQ(window->windowTitle(), "Bruchrechner");
     EXPECT_EQ(window->NumL->text(), "Zähler");
     EXPECT_EQ(window->DivL->text(), "Nenner");
     EXPECT_EQ(window->Calc->text(), "Berechnen");
@@ -218,7 +218,7 @@ TEST(CalculatorInProgram, MenuShowsItAndTheMainWindowOwnsItsBox)
     ASSERT_NE(LowCommD, nullptr);
     ASSERT_NE(MainWindow, nullptr);
     EXPECT_EQ(kills.Count, 0);
-    EXPECT_EQ(LowCommD->windowTitle(), "Lowest Common Denominator");
+    EXPECT_EQ(LowCommD->windowTitle(), "Fraction calculator");
 
     MainWindow->MenuItem("CommDenominator")->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(LowCommD));

@@ -3,6 +3,7 @@
 
 #include "app/Globals.h"
 #include "app/LanguageFile.h"
+#include "support/TokenSoup.h"
 
 namespace {
 struct QuotedCase {
@@ -20,6 +21,8 @@ const QuotedCase QuotedCases[] = {
     {"blanks inside", "Key = \"  spaced  \" ;", "  spaced  ", "spaced  "},
     {"empty caption", "Key = \"\";", "", ""},
     {"three quotes", "A = \"x\" \"y\";", "x", "x"},
+    {"semicolon before the quote", "A;B = \"x\";", "x", ""},
+    {"semicolon inside the quotes", "A = \"x;y\";", "x;y", ""},
 };
 }  // namespace
 
@@ -84,4 +87,16 @@ TEST(Globals, AppDirIsTheExecutablesFolderEvenWhenItContainsTheFileName)
     SetAppDirFromExecutable("/home/user/tessaline.d/tessaline");
     EXPECT_EQ(AppDir, "/home/user/tessaline.d/");
     EXPECT_EQ(AppPath("settings/StartConfig.cfg"), "/home/user/tessaline.d/settings/StartConfig.cfg");
+}
+
+TEST(LanguageFile, MalformedFilesNeverThrow)
+{
+    const std::vector<std::string> keys{"English", "Logo", "=", ""};
+    for (uint32_t seed = 0; seed < 500; ++seed) {
+        const TextLines lines = TokenSoup(seed, 12);
+        for (const std::string& pack : {std::string(), std::string("English")})
+            for (const KeyMatch match : {KeyMatch::AtLineStart, KeyMatch::Anywhere})
+                for (const LanguageCaption& caption : ReadLanguageCaptions(lines, pack, keys, match))
+                    EXPECT_LT(caption.Key, keys.size());
+    }
 }

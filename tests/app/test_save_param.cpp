@@ -105,16 +105,16 @@ TEST_F(SaveParam, FormAndTextsFollowTheLanguage)
 
     LanguagePack = "Deutsch";
     window->LoadLanguage();
-    EXPECT_EQ(window->windowTitle(), "Parameter speichern und zurücksetzen");
+    EXPECT_EQ(window->windowTitle(), "Parameter sichern/zurücksetzen");
     EXPECT_EQ(window->SaveButton->text(), "Speichern");
-    EXPECT_EQ(window->LoadButton->text(), "Zurücksetzen");
+    EXPECT_EQ(window->LoadButton->text(), "Rücksetzen");
     EXPECT_TRUE(window->LoadMemo->toPlainText().startsWith("Setzt die Parameter"));
 
     // Keys missing from a section keep the texts in place.
     appDir.Write("settings/SaveParamConfig.cfg", "Language.Deutsch\n{\nSaveButton = \"Sichern\";\n}\n");
     window->LoadLanguage();
     EXPECT_EQ(window->SaveButton->text(), "Sichern");
-    EXPECT_EQ(window->LoadButton->text(), "Zurücksetzen");
+    EXPECT_EQ(window->LoadButton->text(), "Rücksetzen");
     EXPECT_EQ(kills.Count, 0);
 }
 

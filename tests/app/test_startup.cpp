@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <csignal>
 #include <gtest/gtest.h>
 
 #include "app/AboutWindow.h"
@@ -15,11 +16,14 @@
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "app/SaveParamWindow.h"
+#include "app/TerminationSignals.h"
 #include "app/WinMain.h"
 #include "app/Windows.h"
+#include "link/ConnectionWindow.h"
 #include "link/LinkState.h"
 #include "link/Polling.h"
 #include "pages/ParameterPage.h"
+#include "platform/ProcessExit.h"
 #include "sim/DriveSim.h"
 #include "support/TestSupport.h"
 #include "tools/ODupdateWindow.h"
@@ -34,15 +38,31 @@ const QStringList CreationOrder{
     "WindowRPDO8", "WindowTPDO8", "WindowTPDO7", "WindowTPDO6", "WindowTPDO5", "WindowTPDO4", "WindowTPDO3",
     "WindowAbout", "WindowSaveParam", "WindowEditVal", "WindowBEMF", "LowCommD"};
 
+// Connects the simulated drive "vsim0" as a double click in the device list
+// does, so the device monitor keeps the connection.
+bool ConnectAsTheDeviceListDoes()
+{
+    if (!Link.OpenPort(u"vsim0"))
+        return false;
+    Link.InitPort();
+    if (!Link.OpenSession())
+        return false;
+    ConnectedDevice = DeviceEntry{};
+    std::u16string(u"vsim0").copy(ConnectedDevice.PortName, 5);
+    ConnectedDevice.VendorId = 0x1A2B;
+    ConnectedDevice.ProductId = 0x00C4;
+    std::snprintf(ConnectedDevice.DeviceName, sizeof ConnectedDevice.DeviceName, "%s", "BD4-24 Servo Drive");
+    ++ConnectionCount;
+    Connected = true;
+    return true;
+}
+
 // Runs the program's start-up in a private copy of the data folders.
 class StartUp : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        LanguageCount = 0;
-        Languages.clear();
-        LanguagePack.clear();
-        PollingEnabled = false;
+        ResetStartUpState();
     }
     void TearDown() override { DestroyAllWindows(); }
 
@@ -82,27 +102,63 @@ TEST_F(StartUp, WithEveryFileTheMainWindowComesUpOfflineAndAll41WindowsExist)
     EXPECT_FALSE(MainWindow->Logo->pixmap().isNull());
 }
 
-TEST_F(StartUp, EveryMenuItemShowsItsWindow)
+TEST_F(StartUp, EveryMenuItemShowsItsWindowThroughItsNamedHandler)
 {
     Start();
-    const std::pair<const char*, const char*> items[] = {
-        {"ConnectList", "WindowDevList"}, {"BasicOperations", "WindowBasicOperations"},
-        {"IOPorts", "InputOutputWindow"}, {"ObjectDictionary", "WindowDictionaryView"},
-        {"DriverConfig", "WindowCfgDriver"}, {"RPDO3", "WindowRPDO3"}, {"TPDO8", "WindowTPDO8"},
-        {"Others", "WindowOthers"}, {"Errors", "WindowError"}, {"InitSave", "WindowSaveParam"},
-        {"PropertiesDriver", "WindowPropertyDriver"}, {"MotorConfig", "WindowCfgMotor"}, {"BEMF", "WindowBEMF"},
-        {"HomingMode", "WindowHomingMode"}, {"MultiVelocityMode", "WindowVelocityMode"},
-        {"MultiPositionMode", "WindowPositionMode"}, {"PulseMode", "WindowPulseMode"},
-        {"CommDenominator", "LowCommD"}, {"About", "WindowAbout"}, {"ODUpDate", "WindowODupdate"}};
-    for (const auto& [item, window] : items) {
-        SCOPED_TRACE(item);
-        MainWindow->MenuItem(item)->trigger();
-        bool shown = false;
+    struct Item {
+        const char* item;
+        const char* handler;
+        const char* window;
+    };
+    std::vector<Item> items = {
+        {"ConnectList", "ConnectListClick", "WindowDevList"},
+        {"BasicOperations", "BasicOperationsClick", "WindowBasicOperations"},
+        {"IOPorts", "IOPortsClick", "InputOutputWindow"},
+        {"ObjectDictionary", "ObjectDictionaryClick", "WindowDictionaryView"},
+        {"DriverConfig", "DriverConfigClick", "WindowCfgDriver"},
+        {"Others", "OthersClick", "WindowOthers"},
+        {"Errors", "ErrorsClick", "WindowError"},
+        {"InitSave", "InitSaveClick", "WindowSaveParam"},
+        {"PropertiesDriver", "PropertiesDriverClick", "WindowPropertyDriver"},
+        {"MotorConfig", "MotorConfigClick", "WindowCfgMotor"},
+        {"BEMF", "BEMFClick", "WindowBEMF"},
+        {"HomingMode", "HomingModeClick", "WindowHomingMode"},
+        {"MultiVelocityMode", "MultiVelocityModeClick", "WindowVelocityMode"},
+        {"MultiPositionMode", "MultiPositionModeClick", "WindowPositionMode"},
+        {"PulseMode", "PulseModeClick", "WindowPulseMode"},
+        {"CommDenominator", "CommDenominatorClick", "LowCommD"},
+        {"About", "AboutClick", "WindowAbout"},
+        {"ODUpDate", "ODUpDateClick", "WindowODupdate"}};
+    std::vector<std::string> names;  // owns the generated texts
+    names.reserve(32);
+    for (const char* kind : {"RPDO", "TPDO"})
+        for (int i = 1; i <= 8; ++i) {
+            names.push_back(kind + std::to_string(i));
+            names.push_back(names.back() + "Click");
+            names.push_back("Window" + names[names.size() - 2]);
+            items.push_back({names[names.size() - 3].c_str(), names[names.size() - 2].c_str(), names.back().c_str()});
+        }
+    auto shown = [](const char* window) {
         for (QWidget* top : QApplication::topLevelWidgets())
             if (top->objectName() == window)
-                shown = top->isVisible();
-        EXPECT_TRUE(shown);
+                return top->isVisible();
+        return false;
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.item);
+        MainWindow->MenuItem(item.item)->trigger();
+        EXPECT_TRUE(shown(item.window));
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != MainWindow)
+                top->hide();
+        ASSERT_TRUE(QMetaObject::invokeMethod(MainWindow, item.handler)) << item.handler;
+        EXPECT_TRUE(shown(item.window));
     }
+    // The service items and the Language items have their handlers too.
+    for (const char* handler : {"DownLoadClick", "ConvertToDFUClick", "SNviewClick", "L0Click", "L1Click"})
+        EXPECT_TRUE(QMetaObject::invokeMethod(MainWindow, handler)) << handler;
+    EXPECT_EQ(LanguagePack, "Deutsch");
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("\n").toStdString();
 }
 
 TEST_F(StartUp, MissingIconAndLogoAreReportedAndStartUpGoesOn)
@@ -128,13 +184,18 @@ TEST_F(StartUp, MainWindowFilesThatCannotBeReadAskTheProgramToEndAfterAllWindows
     struct Case {
         const char* file;
         bool menuTranslated;
+        bool directory;  // unreadable rather than missing
     };
-    for (const Case& c : {Case{"settings/StartConfig.cfg", true}, Case{"settings/TmpConfig.cfg", true},
-                          Case{"settings/MainWindowConfig.cfg", false}}) {
-        SCOPED_TRACE(c.file);
+    for (const Case& c : {Case{"settings/StartConfig.cfg", true, false}, Case{"settings/TmpConfig.cfg", true, false},
+                          Case{"settings/MainWindowConfig.cfg", false, false},
+                          Case{"settings/StartConfig.cfg", true, true}, Case{"settings/TmpConfig.cfg", true, true},
+                          Case{"settings/MainWindowConfig.cfg", false, true}}) {
+        SCOPED_TRACE(std::string(c.file) + (c.directory ? " (directory)" : ""));
         TempAppDir own;
         MessageRecorder recorder;
         own.Remove(c.file);
+        if (c.directory)
+            own.MakeDirectory(c.file);
         LanguagePack.clear();
         Start();
         ASSERT_EQ(recorder.Boxes.size(), 1u) << recorder.Texts().join("\n").toStdString();
@@ -172,23 +233,39 @@ TEST_F(StartUp, LanguageCountsOutsideOneToFiveKeepEveryItemAndNeverCrash)
         EXPECT_TRUE(boxes.Boxes.empty());
         for (int k = 0; k < 5; ++k)
             EXPECT_TRUE(MainWindow->MenuItem(QString("L%1").arg(k))->isVisible());
-        // An item without a language record behind it does nothing.
+        // An item without a language record behind it (a count below 1
+        // makes none) changes nothing, its radio mark included.
+        const bool hasRecords = std::atoi(count) > 0;
         MainWindow->MenuItem("L4")->trigger();
         EXPECT_TRUE(boxes.Boxes.empty());
+        if (!hasRecords) {
+            for (int k = 0; k < 5; ++k)
+                EXPECT_FALSE(MainWindow->MenuItem(QString("L%1").arg(k))->isChecked()) << k;
+        }
         DestroyAllWindows();
     }
 }
 
-TEST_F(StartUp, AMissingLanguageFileOfAnotherWindowEndsTheProgramThere)
+TEST_F(StartUp, AMissingOrUnreadableLanguageFileOfAnotherWindowEndsTheProgramThere)
 {
-    dir.Remove("settings/CfgDriverConfig.cfg");
-    Start();
-    ASSERT_EQ(boxes.Boxes.size(), 1u);
-    EXPECT_EQ(boxes.Boxes[0].Text,
-              QString::fromStdString(dir.File("settings/CfgDriverConfig.cfg")) + " not found. Application will be closed.");
-    EXPECT_EQ(boxes.Boxes[0].Owner, MainWindow);
-    EXPECT_EQ(kills.Count, 1);
-    EXPECT_EQ(CreatedWindowNames().last(), "WindowCfgDriver");
+    for (const bool directory : {false, true}) {
+        SCOPED_TRACE(directory ? "directory" : "missing");
+        TempAppDir own;
+        MessageRecorder recorder;
+        KillRecorder killed;
+        own.Remove("settings/CfgDriverConfig.cfg");
+        if (directory)
+            own.MakeDirectory("settings/CfgDriverConfig.cfg");
+        Start();
+        ASSERT_EQ(recorder.Boxes.size(), 1u);
+        EXPECT_EQ(recorder.Boxes[0].Text, QString::fromStdString(own.File("settings/CfgDriverConfig.cfg")) +
+                                              " not found. Application will be closed.");
+        EXPECT_EQ(recorder.Boxes[0].Owner, MainWindow);
+        EXPECT_EQ(killed.Count, 1);
+        EXPECT_EQ(CreatedWindowNames().last(), "WindowCfgDriver");
+        DestroyAllWindows();
+        ResetApplicationKilled();
+    }
 }
 
 TEST_F(StartUp, TheDeviceListsLanguageFileMessageHasNoOwner)
@@ -308,13 +385,10 @@ TEST_F(StartUp, DisconnectDoesNothingOfflineAndClosingTheMainWindowDisconnectsFi
     EXPECT_TRUE(boxes.Boxes.empty());
     EXPECT_TRUE(drive.Sim().Transcript().empty());
 
-    ASSERT_TRUE(Link.OpenPort(u"vsim0"));
-    Link.InitPort();
-    ASSERT_TRUE(Link.OpenSession());
-    ConnectedDevice.VendorId = 0x1A2B;  // the windows that follow a connection find its files
-    ConnectedDevice.ProductId = 0x00C4;
-    ++ConnectionCount;
-    Connected = true;
+    // After the first scan, which would drop a drive it had not listed.
+    DeviceChanged = true;
+    ASSERT_TRUE(WaitUntil([] { return WindowDevList->AppliedScanCount() >= 1; }, 10000));
+    ASSERT_TRUE(ConnectAsTheDeviceListDoes());
     ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }));
 
     MainWindow->close();
@@ -324,4 +398,50 @@ TEST_F(StartUp, DisconnectDoesNothingOfflineAndClosingTheMainWindowDisconnectsFi
     EXPECT_EQ(drive.Sim().Transcript().back().Command, 0x03);  // the session was closed
     EXPECT_FALSE(drive.Sim().SessionOpen());
     EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+TEST_F(StartUp, TerminationSignalsCloseTheSessionAsClosingTheMainWindowDoes)
+{
+    SimulatedDrive drive;
+    ASSERT_TRUE(drive.Started());
+    const TerminationSignals handlers;
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const RunningProgram program;  // after the first scan, which would drop a drive it had not listed
+        ASSERT_TRUE(ConnectAsTheDeviceListDoes());
+        ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }));
+
+        ASSERT_EQ(::raise(signal), 0);  // handled: the test process goes on
+        ASSERT_TRUE(WaitUntil([] { return !Connected; }));
+        EXPECT_FALSE(Link.IsOpen());
+        EXPECT_TRUE(ApplicationEndRequested());
+        ASSERT_TRUE(WaitUntil([&] { return !drive.Sim().SessionOpen(); }));
+        EXPECT_EQ(drive.Sim().Transcript().back().Command, 0x03);  // the session was closed
+        EXPECT_TRUE(boxes.Boxes.empty());
+    }
+}
+
+// The real executable ends on SIGTERM and SIGINT with exit code 0, not killed
+// by the signal.
+TEST(Executable, TerminationSignalsEndTheProgramNormally)
+{
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        SimulatedDrive drive;  // its probe shows that the program is up
+        ASSERT_TRUE(drive.Started());
+        TempAppDir dir;
+        QFile::copy(TESSALINE_BINARY_DIR "/tessaline", QString::fromStdString(dir.File("tessaline")));
+        QFile::setPermissions(QString::fromStdString(dir.File("tessaline")), QFile::ExeOwner | QFile::ReadOwner);
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(environment);
+        program.start(QString::fromStdString(dir.File("tessaline")), {});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        ASSERT_TRUE(WaitUntil([&] { return !drive.Sim().Transcript().empty(); }, 30000));
+        ::kill(static_cast<pid_t>(program.processId()), signal);
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
 }

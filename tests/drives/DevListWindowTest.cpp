@@ -47,10 +47,7 @@ protected:
     void SetUp() override
     {
         ::unsetenv("TESSALINE_VIRTUAL_PORTS");
-        LanguageCount = 0;
-        Languages.clear();
-        LanguagePack.clear();
-        PollingEnabled = false;
+        ResetStartUpState();
         Connected = false;
         DeviceChanged = true;
         DeviceCount = 0;
@@ -138,7 +135,7 @@ TEST_F(DeviceListTest, ListsKnownDrivesAndConnectsOnDoubleClick)
     SimulatedPort& second = AddDrive("vdl2", 0x00C4, Serial2);
     Start();
 
-    EXPECT_EQ(WindowDevList->windowTitle(), "Drive list");
+    EXPECT_EQ(WindowDevList->windowTitle(), "Device list");
     EXPECT_EQ(Cell(0, 0), QString(QChar(0x2116)));
     EXPECT_EQ(Cell(1, 0), "Drive");
     EXPECT_EQ(Cell(2, 0), "Serial number");
@@ -359,11 +356,11 @@ protected:
 TEST_F(DeviceListWindowTest, CaptionsComeFromTheLanguageInUse)
 {
     window.LoadLanguage();
-    EXPECT_EQ(window.windowTitle(), "Drive list");
+    EXPECT_EQ(window.windowTitle(), "Device list");
     EXPECT_EQ(window.GridCell(1, 0), "Drive");
     LanguagePack = "Deutsch";
     window.LoadLanguage();
-    EXPECT_EQ(window.windowTitle(), "Antriebsliste");
+    EXPECT_EQ(window.windowTitle(), "Geräteliste");
     EXPECT_EQ(window.GridCell(0, 0), QString(QChar(0x2116)));
     EXPECT_EQ(window.GridCell(1, 0), "Antrieb");
     EXPECT_EQ(window.GridCell(2, 0), "Seriennummer");

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -437,7 +436,8 @@ TEST(EdsReader, ReadsAFixtureFile)
     EXPECT_EQ(limited->HighLimit.GetU32(), 100000u);
 }
 
-TEST(EdsReader, LargeFileReadsFast)
+// Its speed is the benchmark's (BM_ParseEdsLines5000); here only the result counts.
+TEST(EdsReader, LargeFileReadsEveryObject)
 {
     std::string text = "[DeviceInfo]\nVendorName=Bench\nProductName=Bench\n";
     for (int i = 0; i < 5000; ++i) {
@@ -452,13 +452,11 @@ TEST(EdsReader, LargeFileReadsFast)
     }
     const std::vector<std::string> lines = SplitLines(text);
     Dictionary d;
-    const auto start = std::chrono::steady_clock::now();
     const EdsReadResult r = ParseEdsLines(lines, "big.eds", d);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(r.ObjectCount, 5000);
     EXPECT_EQ(Count(d), 5000);
-#if !defined(__SANITIZE_ADDRESS__)
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 50);
-#endif
+    TCOObject* last = Get(d, 0x2000 + 4999 / 8, 4999 % 8);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->HighLimit.GetU32(), 1000u);
 }

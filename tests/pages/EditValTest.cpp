@@ -440,3 +440,15 @@ TEST_F(EditVal, AMissingHelpFileIsReportedOnceForTheRun)
     EXPECT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_TRUE(editor->Help->toPlainText().isEmpty());
 }
+
+TEST_F(EditVal, AnUnreadableHelpFileIsReportedAsAMissingOne)
+{
+    dir.Remove("dictionary/1A2B00C4/Hint.hlp");
+    dir.MakeDirectory("dictionary/1A2B00C4/Hint.hlp");
+    OpenEditorOn("2000");
+    ASSERT_EQ(boxes.Boxes.size(), 1u);
+    EXPECT_EQ(boxes.Boxes[0].Text, QString::fromStdString(dir.File("dictionary/1A2B00C4/Hint.hlp")) + " not found.");
+    EXPECT_EQ(boxes.Boxes[0].Icon, MessageIcon::Warning);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->Help->toPlainText().isEmpty());
+}

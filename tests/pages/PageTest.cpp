@@ -11,18 +11,13 @@
 
 #include "app/MainWindow.h"
 #include "pages/AddRequest.h"
+#include "pages/PageFixtures.h"
 #include "pages/PageTestSupport.h"
 #include "tools/DictionaryViewWindow.h"
 
 namespace {
 
-std::string Fixture(const char* name)
-{
-    std::ifstream file(std::string(TESSALINE_SOURCE_DIR) + "/tests/pages/fixtures/" + name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+std::string Fixture(const char* name) { return PageFixture(name); }
 
 // The load-error text by the naming pattern: a blank before every capital
 // that follows a small letter, then " error: ...".
@@ -178,19 +173,24 @@ TEST_F(Pages, AReloadLeavesNothingOfTheRowsBefore)
     EXPECT_EQ(Cell(page, ColType, 1), "");
 }
 
-TEST_F(Pages, AMissingListOrEdsFileFailsThePageUntilTheNextConnection)
+TEST_F(Pages, AMissingOrUnreadableListOrEdsFileFailsThePageUntilTheNextConnection)
 {
     struct Case {
         const char* Missing;
+        bool Directory;  // unreadable: a directory in the file's place
         QString Message;
     } cases[] = {
-        {"dictionary/1A2B00C4/CfgDriver.ol", "Cfg Driver error: can not found cfg-file. Try again."},
-        {"dictionary/1A2B00C4.eds", "Can not found EDS-file. Try again."},
+        {"dictionary/1A2B00C4/CfgDriver.ol", false, "Cfg Driver error: can not found cfg-file. Try again."},
+        {"dictionary/1A2B00C4/CfgDriver.ol", true, "Cfg Driver error: can not found cfg-file. Try again."},
+        {"dictionary/1A2B00C4.eds", false, "Can not found EDS-file. Try again."},
+        {"dictionary/1A2B00C4.eds", true, "Can not found EDS-file. Try again."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Missing);
+        SCOPED_TRACE(std::string(c.Missing) + (c.Directory ? " (directory)" : ""));
         const std::string kept = dir.Read(c.Missing);
         dir.Remove(c.Missing);
+        if (c.Directory)
+            dir.MakeDirectory(c.Missing);
         Start();
         ParameterPage* page = Page("WindowCfgDriver");
         page->AddObjectRow("6041", "00", {"ParameterName=Speed"});
@@ -213,6 +213,7 @@ TEST_F(Pages, AMissingListOrEdsFileFailsThePageUntilTheNextConnection)
         EXPECT_EQ(Cell(page, ColNumber, 1), "");
 
         // The file comes back: the next connection loads the page.
+        dir.Remove(c.Missing);
         dir.Write(c.Missing, kept);
         MarkDisconnected();
         ASSERT_TRUE(WaitUntil([page] { return page->State() == PageState::Idle; }));

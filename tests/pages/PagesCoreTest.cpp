@@ -11,19 +11,14 @@
 #include "od/EdsSections.h"
 #include "util/HexText.h"
 #include "pages/EdsDescription.h"
+#include "pages/PageFixtures.h"
 #include "pages/PageRows.h"
 #include "pages/ValueEntry.h"
 #include "pages/WriteEncoding.h"
 
 namespace {
 
-TextLines FixtureLines(const char* name)
-{
-    std::ifstream file(std::string(TESSALINE_SOURCE_DIR) + "/tests/pages/fixtures/" + name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return SplitLines(text.str());
-}
+TextLines FixtureLines(const char* name) { return SplitLines(PageFixture(name)); }
 
 GridRow Described(uint32_t index, uint32_t sub)
 {

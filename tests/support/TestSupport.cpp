@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/Globals.h"
+#include "app/MainWindow.h"
 #include "app/WinMain.h"
 #include "app/Windows.h"
 #include "link/ConnectionWindow.h"
@@ -85,12 +86,22 @@ void TempAppDir::Remove(const std::string& relative) const
     fs::remove_all(m_path + relative, ignored);
 }
 
+void TempAppDir::MakeDirectory(const std::string& relative) const { fs::create_directories(m_path + relative); }
+
 std::string TempAppDir::Read(const std::string& relative) const
 {
     std::ifstream file(m_path + relative, std::ios::binary);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+void ResetStartUpState()
+{
+    LanguageCount = 0;
+    Languages.clear();
+    LanguagePack.clear();
+    PollingEnabled = false;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)

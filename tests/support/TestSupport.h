@@ -58,6 +58,7 @@ public:
     std::string File(const std::string& relative) const { return m_path + relative; }
     void Write(const std::string& relative, const std::string& text) const;
     void Remove(const std::string& relative) const;
+    void MakeDirectory(const std::string& relative) const;  // e.g. in place of a file, which no reader can read
     std::string Read(const std::string& relative) const;
 
 private:
@@ -75,6 +76,10 @@ public:
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
 };
+
+// The main window's language state and the polling flag as a fresh start
+// finds them (tests that create the windows themselves).
+void ResetStartUpState();
 
 // Processes Qt events until `condition` holds; false at the deadline.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);

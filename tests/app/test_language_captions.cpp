@@ -1,0 +1,152 @@
+// The captions of our language files as the user meets them: every window
+// caption agrees with the menu item that opens it, and every text fits its
+// control, in each language.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "app/Globals.h"
+#include "app/MainWindow.h"
+#include "app/WinMain.h"
+#include "app/Windows.h"
+#include "link/Polling.h"
+#include "support/TestSupport.h"
+
+namespace {
+class LanguageCaptions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetStartUpState();
+        CreateAllWindows();
+    }
+    void TearDown() override { DestroyAllWindows(); }
+
+    static QWidget* Window(const char* name)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == name)
+                return top;
+        return nullptr;
+    }
+
+    TempAppDir dir;
+    MessageRecorder boxes;
+    KillRecorder kills;
+};
+
+// The menu item's caption without its trailing "...".
+QString ItemCaption(const char* item)
+{
+    QString text = MainWindow->MenuItem(item)->text();
+    if (text.endsWith("..."))
+        text.chop(3);
+    return text;
+}
+
+// How much wider a text is than its control could show, or 0.
+int Overflow(QWidget* widget)
+{
+    // A check box or radio button draws its indicator, a gap and the text.
+    const bool radio = qobject_cast<QRadioButton*>(widget) != nullptr;
+    if (radio || qobject_cast<QCheckBox*>(widget)) {
+        auto* button = static_cast<QAbstractButton*>(widget);
+        QStyle* style = button->style();
+        const int indicator =
+            style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr, button);
+        const int gap = style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
+                                           nullptr, button);
+        return std::max(0, indicator + gap + button->fontMetrics().horizontalAdvance(button->text()) - button->width());
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        const int text = button->fontMetrics().horizontalAdvance(button->text());
+        return std::max(0, text + 8 - button->width());  // some room for the frame
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        if (label->wordWrap() || label->text().isEmpty() || !label->pixmap().isNull())
+            return 0;
+        QString widest;
+        for (const QString& line : label->text().split('\n'))
+            if (label->fontMetrics().horizontalAdvance(line) > label->fontMetrics().horizontalAdvance(widest))
+                widest = line;
+        return std::max(0, label->fontMetrics().horizontalAdvance(widest) - label->contentsRect().width());
+    }
+    return 0;
+}
+}  // namespace
+
+TEST_F(LanguageCaptions, WindowCaptionsAgreeWithTheirMenuItems)
+{
+    const std::pair<const char*, const char*> pairs[] = {
+        {"ConnectList", "WindowDevList"},       {"CommDenominator", "LowCommD"},
+        {"InitSave", "WindowSaveParam"},        {"BasicOperations", "WindowBasicOperations"},
+        {"IOPorts", "InputOutputWindow"},       {"DriverConfig", "WindowCfgDriver"},
+        {"Errors", "WindowError"},              {"PropertiesDriver", "WindowPropertyDriver"},
+        {"MotorConfig", "WindowCfgMotor"},      {"HomingMode", "WindowHomingMode"},
+        {"MultiVelocityMode", "WindowVelocityMode"}, {"MultiPositionMode", "WindowPositionMode"},
+        {"PulseMode", "WindowPulseMode"},       {"Others", "WindowOthers"},
+        {"ODUpDate", "WindowODupdate"}};
+    for (const char* language : {"L0", "L1"}) {
+        SCOPED_TRACE(language);
+        MainWindow->MenuItem(language)->trigger();
+        for (const auto& [item, window] : pairs) {
+            ASSERT_NE(Window(window), nullptr) << window;
+            EXPECT_EQ(Window(window)->windowTitle(), ItemCaption(item)) << item;
+        }
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+// The texts of the language files (those that differ between the two
+// languages), each checked as its window's loader laid it out; fixed texts
+// keep the design's geometry. The windows whose language files are being
+// reworked elsewhere (back-EMF, serial number editor, dictionary browser) are
+// left to their own tests.
+TEST_F(LanguageCaptions, EveryTextFitsItsControlInEachLanguage)
+{
+    const QStringList leftOut{"WindowBEMF", "WindowEditSN", "WindowDictionaryView"};
+    auto text = [](QWidget* control) {
+        if (auto* label = qobject_cast<QLabel*>(control))
+            return label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            return button->text();
+        return QString();
+    };
+    auto snapshot = [&] {
+        std::map<QWidget*, QString> texts;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top == MainWindow || top->objectName().isEmpty() || leftOut.contains(top->objectName()))
+                continue;
+            for (QWidget* control : top->findChildren<QWidget*>())
+                if (control->isVisibleTo(top) && !text(control).isEmpty())
+                    texts[control] = text(control);
+        }
+        return texts;
+    };
+    MainWindow->MenuItem("L0")->trigger();
+    const std::map<QWidget*, QString> english = snapshot();
+    MainWindow->MenuItem("L1")->trigger();
+    const std::map<QWidget*, QString> german = snapshot();
+    std::vector<QWidget*> translated;
+    for (const auto& [control, shown] : german)
+        if (english.count(control) && english.at(control) != shown)
+            translated.push_back(control);
+    ASSERT_FALSE(translated.empty());
+
+    for (const char* language : {"L1", "L0"}) {
+        SCOPED_TRACE(language);
+        MainWindow->MenuItem(language)->trigger();
+        for (QWidget* control : translated) {
+            control->ensurePolished();
+            EXPECT_EQ(Overflow(control), 0) << control->window()->objectName().toStdString() << "."
+                                            << control->objectName().toStdString() << ": \""
+                                            << text(control).toStdString() << "\" at " << control->width() << " px";
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// Text files as lines: what a reader gets from files that are not plain
+// readable files.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "util/TextLines.h"
+
+namespace {
+class TextFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tessaline-lines-XXXXXX";
+        m_dir = ::mkdtemp(pattern);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string Path(const char* name) const { return m_dir + "/" + name; }
+
+    std::string m_dir;
+};
+}  // namespace
+
+TEST_F(TextFiles, LineEndsAndByteOrderMark)
+{
+    std::ofstream(Path("mixed.cfg"), std::ios::binary) << "\xEF\xBB\xBF" "a\r\nb\nc\rd\r\n\r\ne";
+    TextLines lines{"stale"};
+    ASSERT_TRUE(LoadTextLines(Path("mixed.cfg"), lines));
+    EXPECT_EQ(lines, (TextLines{"a", "b", "c", "d", "", "e"}));
+    EXPECT_EQ(ReadTextFile(Path("mixed.cfg"), lines), TextFileStatus::Read);
+}
+
+TEST_F(TextFiles, WhatCannotBeReadIsUnreadableAndNeverThrows)
+{
+    std::filesystem::create_directory(Path("directory.cfg"));
+    ASSERT_EQ(::mkfifo(Path("fifo.cfg").c_str(), 0600), 0);  // no writer: a blocking read would hang
+    std::ofstream(Path("locked.cfg")) << "text\n";
+    ::chmod(Path("locked.cfg").c_str(), 0);
+    const bool rootReadsAnyway = ::geteuid() == 0;
+    for (const char* name : {"missing.cfg", "directory.cfg", "fifo.cfg", "locked.cfg"}) {
+        SCOPED_TRACE(name);
+        if (rootReadsAnyway && std::string(name) == "locked.cfg")
+            continue;
+        TextLines lines{"stale"};
+        EXPECT_FALSE(LoadTextLines(Path(name), lines));
+        EXPECT_TRUE(lines.empty());
+        EXPECT_EQ(ReadTextFile(Path(name), lines), TextFileStatus::Unreadable);
+    }
+}
