@@ -64,10 +64,12 @@ bool LoadTextFile(const std::string& path, std::string& text)
             text.clear();
             return false;
         }
-        if (intoText)
+        if (intoText) {
             filled += static_cast<size_t>(got);
-        else
-            text.append(chunk, static_cast<size_t>(got)), filled = text.size();
+        } else {
+            text.append(chunk, static_cast<size_t>(got));
+            filled = text.size();
+        }
     }
     text.resize(filled);
     // A UTF-8 byte order mark is not part of the first line.
