@@ -52,12 +52,8 @@ protected:
         editor = WindowEditVal;
         page = Page("WindowCfgDriver");
         page->ms100Click(); // short passes keep the waits short
-        ASSERT_TRUE(WaitUntil(
-            [this] {
-                connection = std::make_unique<DriveConnection>();
-                return connection->Connected();
-            },
-            10000));
+        connection = ConnectToDrive();
+        ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }))
             << static_cast<int>(page->State()) << " " << boxes.Texts().join("|").toStdString() << " " << Connected;
         page->ShowForm();

@@ -39,12 +39,8 @@ protected:
         program = std::make_unique<ProgramFixture>();
         page = Page("WindowAnalogVelocityMode");
         page->ms100Click(); // short passes keep the waits short
-        ASSERT_TRUE(WaitUntil(
-            [this] {
-                connection = std::make_unique<DriveConnection>();
-                return connection->Connected();
-            },
-            10000));
+        connection = ConnectToDrive();
+        ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }))
             << boxes.Texts().join("|").toStdString();
         // Nothing in the program shows the page; the test does.
@@ -373,10 +369,7 @@ TEST_F(InlinePagesOffline, TheInlinePagesLoadHiddenAndReportAMissingList)
             MarkConnected();
             ParameterPage* failed = Page(missing.Page);
             ASSERT_TRUE(WaitUntil([failed] { return failed->State() == PageState::Failed; }));
-            std::vector<MessageBoxRequest> own;
-            for (const MessageBoxRequest& box : boxes.Boxes)
-                if (box.Owner == failed)
-                    own.push_back(box);
+            const std::vector<MessageBoxRequest> own = BoxesOf(boxes, failed);
             ASSERT_EQ(own.size(), 2u);
             EXPECT_EQ(own[0].Text, missing.Message);
             EXPECT_EQ(own[0].Caption, "Error");
