@@ -13,6 +13,7 @@
 namespace {
 
 constexpr QChar EnterKey(13);
+constexpr const char* OpenedTextProperty = "openedText";
 
 bool IsEnter(const QEvent* event)
 {
@@ -30,6 +31,11 @@ InlineEdit::InlineEdit(ParameterPage& page) : QStyledItemDelegate(&page), m_page
     grid->setItemDelegateForColumn(ColValue, this);
     grid->installEventFilter(this);
     page.Model()->SetValueEditable([this](int row) { return IsWritableValueCell(ColValue, row); });
+    // New rows (a load, a disconnect) end any edit of the old ones.
+    connect(page.Model(), &QAbstractItemModel::modelReset, this, [this] {
+        SetCellEditing(false);
+        m_page.Target().SkipRow = -1;
+    });
     SetCellEditing(false);
 }
 
@@ -97,6 +103,8 @@ QWidget* InlineEdit::createEditor(QWidget* parent, const QStyleOptionViewItem&, 
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
     const int row = index.row() + 1;
+    // What Escape puts back.
+    editor->setProperty(OpenedTextProperty, index.data(Qt::DisplayRole));
     // Every keystroke goes into the cell at once, so the row keeps the
     // typed text whatever closes the editor.
     connect(editor, &QLineEdit::textEdited, this, [this, row](const QString& text) {
@@ -128,6 +136,15 @@ bool InlineEdit::eventFilter(QObject* watched, QEvent* event)
         if (IsEnter(event))
             GridKeyPress(EnterKey);
         return false;
+    }
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // Escape drops what was typed: the cell gets back the text it had
+        // when the editor opened.
+        if (const QVariant opened = watched->property(OpenedTextProperty); opened.isValid()) {
+            const QModelIndex current = m_page.Grid()->currentIndex();
+            if (current.column() == ColValue)
+                m_page.Rows().SetCell(ColValue, current.row() + 1, opened.toString().toStdString());
+        }
     }
     if (!IsEnter(event))
         return QStyledItemDelegate::eventFilter(watched, event);

@@ -318,7 +318,10 @@ TEST_F(InlineEditing, OnlyTheValueCellOfAWritableRowCanBeEdited)
         if (c.Editable) {
             EXPECT_EQ(Cell(page, ColValue, c.Row), "5");
             EXPECT_EQ(page->Target().SkipRow, c.Row);
+            // Escape drops the typed text.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            EXPECT_EQ(Cell(page, ColValue, c.Row), shown);
+            EXPECT_EQ(QApplication::focusWidget(), page->Grid());
         } else {
             EXPECT_EQ(Cell(page, ColValue, c.Row), shown);
             EXPECT_EQ(page->Target().SkipRow, -1);
