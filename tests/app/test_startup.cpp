@@ -318,6 +318,10 @@ TEST_F(StartUp, DisconnectDoesNothingOfflineAndClosingTheMainWindowDisconnectsFi
     ASSERT_TRUE(Link.OpenPort(u"vsim0"));
     Link.InitPort();
     ASSERT_TRUE(Link.OpenSession());
+    // The drive's type, so that a page timer ticking meanwhile finds its lists.
+    ConnectedDevice = DeviceEntry{};
+    ConnectedDevice.VendorId = 0x1A2B;
+    ConnectedDevice.ProductId = 0x00C4;
     ++ConnectionCount;
     Connected = true;
     ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }));
