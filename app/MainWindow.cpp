@@ -114,9 +114,22 @@ TMainWindow::TMainWindow()
     m_pollingThread = std::make_unique<GetVal>();
     m_pollingThread->Start();
 
-    // Device changes reach the main window through the GUI thread.
-    m_deviceWatcher = std::make_unique<VComDeviceWatcher>([this] {
-        QMetaObject::invokeMethod(this, [this] { WMDeviceChange(WM_DEVICECHANGE); }, Qt::QueuedConnection);
+    // Device changes reach the main window through the GUI thread. The
+    // watcher's first listing of the ports is slow, so it is taken beside
+    // the creation of the windows; the device monitor's first scan waits for
+    // it, so a drive plugged in between the two is still seen as a change.
+    const bool firstScan = DeviceChanged.exchange(false);
+    m_watcherStart = std::thread([this, firstScan] {
+        try {
+            m_deviceWatcher = std::make_unique<VComDeviceWatcher>([this] {
+                QMetaObject::invokeMethod(this, [this] { WMDeviceChange(WM_DEVICECHANGE); }, Qt::QueuedConnection);
+            });
+        } catch (...) {
+            // Without notifications the list still gets its first scan.
+        }
+        m_watcherReady = true;
+        if (firstScan)
+            DeviceChanged = true;
     });
 }
 
@@ -124,6 +137,8 @@ TMainWindow::~TMainWindow() { StopWorkers(); }
 
 void TMainWindow::StopWorkers()
 {
+    if (m_watcherStart.joinable())
+        m_watcherStart.join();
     m_deviceWatcher.reset();
     if (m_pollingThread)
         m_pollingThread->Stop();

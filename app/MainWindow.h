@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QMainWindow>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/LanguageFile.h"
@@ -98,6 +100,8 @@ public slots:
 public:
     // Ends the worker threads this window started (at program end).
     void StopWorkers();
+    // The device watcher has taken its first listing of the ports.
+    bool DeviceWatcherReady() const { return m_watcherReady; }
 
     // Components, by their names.
     QAction* MenuItem(const QString& name) const;  // menu items and submenus
@@ -140,7 +144,9 @@ private:
     bool FlashPhase = false;
 
     std::unique_ptr<GetVal> m_pollingThread;
-    std::unique_ptr<VComDeviceWatcher> m_deviceWatcher;
+    std::unique_ptr<VComDeviceWatcher> m_deviceWatcher; // set by m_watcherStart, read after joining it
+    std::thread m_watcherStart;
+    std::atomic<bool> m_watcherReady{false};
 };
 
 // The tool bar and status pictures, by index (1 connect, 30 disconnect,

@@ -1,6 +1,8 @@
 // The tool bar, status and menu pictures, drawn rather than stored.
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
+#include <functional>
 #include <QPainterPath>
 #include <QPixmap>
 
@@ -69,6 +71,38 @@ QPixmap Glyph(const QString& text, const QColor& colour)
     p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, text);
     return pixmap;
 }
+// An icon drawn the first time it is painted: menu pictures are seen only
+// once a menu opens, and drawing their text at start-up would load fonts
+// before the main window is up.
+class DrawnOnUse : public QIconEngine {
+public:
+    explicit DrawnOnUse(std::function<QPixmap()> draw) : m_draw(std::move(draw)) {}
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return Icon().actualSize(size, mode, state);
+    }
+    QIconEngine* clone() const override { return new DrawnOnUse(m_draw); }
+
+private:
+    const QIcon& Icon()
+    {
+        if (m_icon.isNull())
+            m_icon = QIcon(m_draw());
+        return m_icon;
+    }
+    std::function<QPixmap()> m_draw;
+    QIcon m_icon;
+};
+
+QIcon OnUse(std::function<QPixmap()> draw) { return QIcon(new DrawnOnUse(std::move(draw))); }
 }  // namespace
 
 QIcon ToolPicture(int index)
@@ -86,15 +120,15 @@ QIcon ToolPicture(int index)
 QIcon MenuPicture(int index)
 {
     switch (index) {
-    case 1: return QIcon(Plug(true).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    case 30: return QIcon(Plug(false).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    case 2: return QIcon(Glyph("SN", QColor(60, 90, 160)));
-    case 3: return QIcon(Glyph("OD", QColor(60, 130, 90)));
-    case 4: return QIcon(Glyph("P", QColor(150, 90, 40)));
-    case 9: return QIcon(Glyph("U", QColor(110, 60, 140)));
-    case 27: return QIcon(Glyph("S", QColor(40, 110, 170)));
-    case 32: return QIcon(Glyph("E", QColor(170, 60, 60)));
-    case 33: return QIcon(Glyph("D", QColor(80, 80, 80)));
+    case 1: return OnUse([] { return Plug(true).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation); });
+    case 30: return OnUse([] { return Plug(false).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation); });
+    case 2: return OnUse([] { return Glyph("SN", QColor(60, 90, 160)); });
+    case 3: return OnUse([] { return Glyph("OD", QColor(60, 130, 90)); });
+    case 4: return OnUse([] { return Glyph("P", QColor(150, 90, 40)); });
+    case 9: return OnUse([] { return Glyph("U", QColor(110, 60, 140)); });
+    case 27: return OnUse([] { return Glyph("S", QColor(40, 110, 170)); });
+    case 32: return OnUse([] { return Glyph("E", QColor(170, 60, 60)); });
+    case 33: return OnUse([] { return Glyph("D", QColor(80, 80, 80)); });
     default: return QIcon();
     }
 }

@@ -213,6 +213,11 @@ bool Vorxmaster::ReadObject(uint16_t index, uint8_t subIndex, TCOObject& entry)
 
 bool Vorxmaster::WriteObject(uint16_t index, uint8_t subIndex, const COData& value)
 {
+    return WriteObject(index, subIndex, value, static_cast<uint32_t>(value.Size));
+}
+
+bool Vorxmaster::WriteObject(uint16_t index, uint8_t subIndex, const COData& value, uint32_t narrowestSize)
+{
     if (!FitsOneTransfer(value))
         return false;
     std::lock_guard lock(m_exchange);
@@ -225,14 +230,16 @@ bool Vorxmaster::WriteObject(uint16_t index, uint8_t subIndex, const COData& val
     if (!Receive(HeaderBuffer, SizeAnswerLength))
         return false;
     const uint32_t driveSize = static_cast<uint32_t>(GetLE(HeaderBuffer, 4));
-    if (driveSize != static_cast<uint32_t>(value.Size)) {
+    if (driveSize > static_cast<uint32_t>(value.Size) || driveSize < narrowestSize ||
+        (driveSize == 0 && value.Size != 0)) {
         const uint8_t nak = Nak;
         Send(&nak, 1);
         return false;
     }
     const uint8_t ack = Ack;
     Send(&ack, 1);
-    Send(value.Data, static_cast<uint8_t>(value.Size));
+    // Little-endian: the low bytes come first.
+    Send(value.Data, static_cast<uint8_t>(driveSize));
     return ExpectAck();
 }
 

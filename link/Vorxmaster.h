@@ -37,6 +37,11 @@ public:
     bool ReadObject(uint16_t index, uint8_t subIndex, TCOObject& entry);
     // Refuses (false, nothing sent) a value longer than one transfer.
     bool WriteObject(uint16_t index, uint8_t subIndex, const COData& value);
+    // As WriteObject, but a drive that answers a size from `narrowestSize`
+    // up to the value's Size gets the value's low bytes of that size: a
+    // 24-bit or 40- to 56-bit value is held in 4 or 8 bytes, and drives
+    // answer either size for it. The caller has checked that the value fits.
+    bool WriteObject(uint16_t index, uint8_t subIndex, const COData& value, uint32_t narrowestSize);
     bool DownloadObject(const TCOObject& entry);
     bool ClearDictionary();
     bool SaveDictionary();

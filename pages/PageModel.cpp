@@ -43,7 +43,15 @@ Qt::ItemFlags PageModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (index.column() == ColValue && m_valueEditable && m_valueEditable(index.row() + 1))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+void PageModel::SetValueEditable(std::function<bool(int row)> editable)
+{
+    m_valueEditable = std::move(editable);
 }
 
 void PageModel::PostValueRefresh()

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <atomic>
+#include <functional>
 
 #include "pages/PageRows.h"
 
@@ -21,6 +22,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // The inline-edit variant: the grid rows whose Value cell the view may
+    // open an editor on. No predicate (the default): no cell is editable.
+    void SetValueEditable(std::function<bool(int row)> editable);
+
     // Any thread: asks the GUI thread to repaint the Value column once.
     void PostValueRefresh();
 
@@ -31,4 +36,5 @@ private:
     PageRows& m_rows;
     int m_rowCount = 1; // object rows as the view knows them
     std::atomic<bool> m_refreshPosted{false};
+    std::function<bool(int row)> m_valueEditable;
 };

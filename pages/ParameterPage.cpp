@@ -19,10 +19,11 @@
 #include "pages/AddRequest.h"
 #include "pages/EditValWindow.h"
 #include "pages/EdsDescription.h"
+#include "pages/InlineEdit.h"
 #include "pages/ObjectListFile.h"
 #include "pages/PageModel.h"
 #include "pages/ValueEntry.h"
-#include "pages/WriteEncoding.h"
+#include "pages/ValueWrite.h"
 #include "platform/Desktop.h"
 #include "platform/MessageBox.h"
 #include "tools/DictionaryViewWindow.h"
@@ -86,6 +87,8 @@ ParameterPage::ParameterPage(const PageDescriptor& descriptor, QWidget* owner)
             [this](const QPoint& at) { m_popupMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
     if (descriptor.Variant == PageVariant::DialogEdit)
         connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { GridDblClick(); });
+    else
+        m_inlineEdit = new InlineEdit(*this);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (current.isValid())
             GridSelectCell(current.column(), current.row() + 1);
@@ -385,11 +388,23 @@ bool ParameterPage::LoadObjectList(const std::string& objectListPath)
     return true;
 }
 
-void ParameterPage::GridSelectCell(int, int) {}
+void ParameterPage::GridSelectCell(int column, int row)
+{
+    if (m_inlineEdit)
+        m_inlineEdit->GridSelectCell(column, row);
+}
 
-void ParameterPage::GridSetEditText(int, int, const QString&) {}
+void ParameterPage::GridSetEditText(int column, int row, const QString& text)
+{
+    if (m_inlineEdit)
+        m_inlineEdit->GridSetEditText(column, row, text);
+}
 
-void ParameterPage::GridKeyPress(QChar) {}
+void ParameterPage::GridKeyPress(QChar key)
+{
+    if (m_inlineEdit)
+        m_inlineEdit->GridKeyPress(key);
+}
 
 int ParameterPage::CurrentRow() const
 {
@@ -467,15 +482,7 @@ void ParameterPage::WriteValue()
         ShowMessageBox(this, "Access denied.", "Warning", MessageIcon::Error);
         return;
     }
-    QWidget* mainWindow = MainWindow;
     SuspendPolling();
-    {
-        COData data;
-        const EncodeResult encoded = EncodeWriteValue(cells[ColType], info.ValueText, info.ViewRadix, data);
-        if (encoded != EncodeResult::Encoded)
-            ShowMessageBox(mainWindow, EncodeResultMessage(encoded), "Error", MessageIcon::Error);
-        else if (!Link.WriteObject(static_cast<uint16_t>(info.Index), static_cast<uint8_t>(info.SubIndex), data))
-            ShowMessageBox(mainWindow, "Edit value metod fail.", "Error", MessageIcon::Error);
-    }
+    WriteRowValue(cells, info.ValueText, info.ViewRadix);
     ResumePolling();
 }

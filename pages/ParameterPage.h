@@ -17,6 +17,7 @@ class QMenu;
 class QTableView;
 class QTimer;
 class PageModel;
+class InlineEdit;
 
 enum class PageState { Idle, Loaded, Failed };
 
@@ -60,7 +61,8 @@ public:
     void ClearRows();
     bool LoadObjectList(const std::string& objectListPath);
 
-    // Grid handlers of the inline-edit variant; nothing on a dialog-edit page.
+    // Grid handlers of the inline-edit variant (InlineEdit); nothing on a
+    // dialog-edit page. `row` is a grid row (1 for the first object row).
     void GridSelectCell(int column, int row);
     void GridSetEditText(int column, int row, const QString& text);
     void GridKeyPress(QChar key);
@@ -107,4 +109,5 @@ private:
     bool m_lastConnected = false;
     unsigned m_lastConnectionCount = 0;
     int m_lastRefreshPeriod = 0;
+    InlineEdit* m_inlineEdit = nullptr; // the inline-edit variant's grid editing; null on a dialog-edit page
 };

@@ -173,6 +173,14 @@ EncodeResult EncodeWriteValue(std::string_view typeText, std::string_view valueT
     return EncodeResult::Unsupported;
 }
 
+unsigned NarrowestWriteSize(std::string_view typeText, unsigned encodedSize)
+{
+    for (const IntegerType& type : IntegerTypes)
+        if (typeText == type.Name)
+            return static_cast<unsigned>(type.Width / 8);
+    return encodedSize;
+}
+
 const char* EncodeResultMessage(EncodeResult result)
 {
     switch (result) {

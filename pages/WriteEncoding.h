@@ -22,5 +22,10 @@ enum class EncodeResult {
 // sign-extended to the bytes written. REAL32 and REAL64 are decimal.
 EncodeResult EncodeWriteValue(std::string_view typeText, std::string_view valueText, int radix, COData& out);
 
+// The fewest bytes a drive may take the encoded value of the type in: the
+// type's own width for integers (3 for a 24-bit type held in 4 bytes, 5 to
+// 7 for 40- to 56-bit types held in 8), the encoded size otherwise.
+unsigned NarrowestWriteSize(std::string_view typeText, unsigned encodedSize);
+
 // The message shown for a result other than Encoded.
 const char* EncodeResultMessage(EncodeResult result);

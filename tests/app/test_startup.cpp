@@ -337,6 +337,7 @@ TEST_F(StartUp, LockingDisablesTheToolWindowsButTheExceptedOne)
 TEST_F(StartUp, DeviceChangeNotificationsBeforeAScanCountAsOne)
 {
     Start();
+    ASSERT_TRUE(WaitUntil([] { return MainWindow->DeviceWatcherReady(); }));
     DeviceChanged = false;
     for (int i = 0; i < 10; ++i)
         MainWindow->WMDeviceChange(WM_DEVICECHANGE);
@@ -379,7 +380,12 @@ TEST_F(StartUp, DisconnectDoesNothingOfflineAndClosingTheMainWindowDisconnectsFi
 {
     SimulatedDrive drive;
     ASSERT_TRUE(drive.Started());
+    DeviceChanged = true;
     Start();
+    // The device list's first scan probes the drive: let it end before the
+    // test takes the drive's port.
+    ASSERT_TRUE(WaitUntil([] { return WindowDevList->AppliedScanCount() >= 1; }));
+    drive.Sim().ClearTranscript();
     MainWindow->MenuItem("Disconnect")->trigger();
     MainWindow->DisconnectTool->click();
     EXPECT_TRUE(boxes.Boxes.empty());
@@ -397,7 +403,7 @@ TEST_F(StartUp, DisconnectDoesNothingOfflineAndClosingTheMainWindowDisconnectsFi
     ASSERT_TRUE(drive.Sim().WaitForFinished(2, 5000));
     EXPECT_EQ(drive.Sim().Transcript().back().Command, 0x03);  // the session was closed
     EXPECT_FALSE(drive.Sim().SessionOpen());
-    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
 }
 
 TEST_F(StartUp, TerminationSignalsCloseTheSessionAsClosingTheMainWindowDoes)

@@ -181,6 +181,35 @@ TEST_F(LinkTest, WriteObjectOfAnotherSizeIsCancelledWithoutSendingTheValue)
     ExpectExchange({H({CmdWriteObject}), D(AckByte), H({0x10, 0x10, 0x01}), D(Le(2, 4)), H({Nak})}, 2);
 }
 
+TEST_F(LinkTest, ANarrowingWriteSendsTheLowBytesOfTheSizeTheDriveAnswers)
+{
+    SimObject narrow;
+    narrow.Attributes = Attr::ReadWrite | Attr::I32;
+    narrow.DataSize = 3;
+    narrow.Value = {0, 0, 0};
+    Drive().SetObject(0x3000, 0, narrow); // a 24-bit object held in 3 bytes
+    COData value;
+    value.SetI32(-2);
+    EXPECT_TRUE(link.WriteObject(0x3000, 0, value, 3));
+    ExpectExchange({H({CmdWriteObject}), D(AckByte), H({0x00, 0x30, 0x00}), D(Le(3, 4)), H(AckByte),
+                    H({0xFE, 0xFF, 0xFF}), D(AckByte)});
+    EXPECT_EQ(Drive().Value(0x3000, 0), (std::vector<uint8_t>{0xFE, 0xFF, 0xFF}));
+
+    // The full size still goes whole; a size outside the range is cancelled.
+    Drive().SetWrongSize(0x3000, 0, 4);
+    EXPECT_FALSE(link.WriteObject(0x3000, 0, value, 3)); // the drive holds 3 and refuses 4
+    ExpectExchange({H({CmdWriteObject}), D(AckByte), H({0x00, 0x30, 0x00}), D(Le(4, 4)), H(AckByte),
+                    H({0xFE, 0xFF, 0xFF, 0xFF}), D({DriveSim::Refused})}, 2);
+    for (uint32_t size : {2u, 5u, 0u}) {
+        SCOPED_TRACE(size);
+        Drive().SetWrongSize(0x3000, 0, size);
+        Drive().ClearTranscript();
+        EXPECT_FALSE(link.WriteObject(0x3000, 0, value, 3));
+        ExpectExchange({H({CmdWriteObject}), D(AckByte), H({0x00, 0x30, 0x00}), D(Le(size, 4)), H({Nak})});
+    }
+    EXPECT_EQ(Drive().Value(0x3000, 0), (std::vector<uint8_t>{0xFE, 0xFF, 0xFF}));
+}
+
 TEST_F(LinkTest, WriteObjectRefusedByTheDriveFails)
 {
     COData value;

@@ -52,12 +52,8 @@ protected:
         editor = WindowEditVal;
         page = Page("WindowCfgDriver");
         page->ms100Click(); // short passes keep the waits short
-        ASSERT_TRUE(WaitUntil(
-            [this] {
-                connection = std::make_unique<DriveConnection>();
-                return connection->Connected();
-            },
-            10000));
+        connection = ConnectToDrive();
+        ASSERT_NE(connection, nullptr);
         ASSERT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }))
             << static_cast<int>(page->State()) << " " << boxes.Texts().join("|").toStdString() << " " << Connected;
         page->ShowForm();
@@ -269,6 +265,7 @@ TEST_F(EditVal, WriteValueEncodesEveryTypeNameIntoTheDrive)
         {"INTEGER16", 0x03, Attr::I16, "-1", 10, {0xFF, 0xFF}},
         {"UNSIGNED16", 0x06, Attr::U16, "4660", 10, {0x34, 0x12}},
         {"INTEGER24", 0x10, Attr::I32, "-2", 10, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {"INTEGER24", 0x10, Attr::I32, "-3", 10, {0xFD, 0xFF, 0xFF}}, // a drive holding it in 3 bytes
         {"INTEGER32", 0x04, Attr::I32, "12345678", 16, {0x78, 0x56, 0x34, 0x12}},
         {"UNSIGNED24", 0x16, Attr::U32, "16777215", 10, {0xFF, 0xFF, 0xFF, 0}},
         {"UNSIGNED32", 0x07, Attr::U32, "4294967295", 10, {0xFF, 0xFF, 0xFF, 0xFF}},
@@ -280,6 +277,7 @@ TEST_F(EditVal, WriteValueEncodesEveryTypeNameIntoTheDrive)
         {"INTEGER64", 0x15, Attr::I64, "1", 10, {1, 0, 0, 0, 0, 0, 0, 0}},
         {"UNSIGNED40", 0x18, Attr::U64, "1099511627775", 10, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0}},
         {"UNSIGNED48", 0x19, Attr::U64, "2", 10, {2, 0, 0, 0, 0, 0, 0, 0}},
+        {"UNSIGNED48", 0x19, Attr::U64, "ffffffffffff", 16, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
         {"UNSIGNED56", 0x1A, Attr::U64, "3", 16, {3, 0, 0, 0, 0, 0, 0, 0}},
         {"UNSIGNED64", 0x1B, Attr::U64, "18446744073709551615", 10, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
     };

@@ -197,10 +197,7 @@ TEST_F(Pages, AMissingOrUnreadableListOrEdsFileFailsThePageUntilTheNextConnectio
         boxes.Clear();
         MarkConnected();
         ASSERT_TRUE(WaitUntil([page] { return page->State() == PageState::Failed; }));
-        std::vector<MessageBoxRequest> own;
-        for (const MessageBoxRequest& box : boxes.Boxes)
-            if (box.Owner == page)
-                own.push_back(box);
+        const std::vector<MessageBoxRequest> own = BoxesOf(boxes, page);
         ASSERT_EQ(own.size(), 2u);
         EXPECT_EQ(own[0].Text, c.Message);
         EXPECT_EQ(own[0].Caption, "Error");

@@ -7,7 +7,9 @@
 #include <QTest>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Globals.h"
 #include "app/WinMain.h"
@@ -75,6 +77,30 @@ private:
     bool m_open = false;
     bool m_connected = false;
 };
+
+// Opens the connection as soon as the drive's port is free: the device
+// list's first scan may still be probing it. Null when it never opens.
+inline std::unique_ptr<DriveConnection> ConnectToDrive(int timeoutMs = 10000)
+{
+    std::unique_ptr<DriveConnection> connection;
+    WaitUntil(
+        [&connection] {
+            connection = std::make_unique<DriveConnection>();
+            return connection->Connected();
+        },
+        timeoutMs);
+    return connection->Connected() ? std::move(connection) : nullptr;
+}
+
+// The message boxes that `owner` showed, in order.
+inline std::vector<MessageBoxRequest> BoxesOf(const MessageRecorder& boxes, const QWidget* owner)
+{
+    std::vector<MessageBoxRequest> own;
+    for (const MessageBoxRequest& box : boxes.Boxes)
+        if (box.Owner == owner)
+            own.push_back(box);
+    return own;
+}
 
 using ProgramFixture = RunningProgram;
 
