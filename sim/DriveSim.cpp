@@ -48,6 +48,53 @@ std::vector<uint8_t> Fit(std::vector<uint8_t> block, size_t length)
     return block;
 }
 
+int64_t SignedLE(const std::vector<uint8_t>& bytes)
+{
+    const int width = static_cast<int>(bytes.size());
+    uint64_t v = GetLE(bytes.data(), width);
+    if (width < 8 && (v >> (8 * width - 1)) & 1)
+        v |= ~uint64_t{0} << (8 * width);  // sign-extend
+    return static_cast<int64_t>(v);
+}
+
+template <typename Number>
+bool Between(Number value, Number low, Number high)
+{
+    return low <= value && value <= high;  // false for a NaN anywhere
+}
+
+template <typename Float>
+Float FloatLE(const std::vector<uint8_t>& bytes)
+{
+    Float value;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
+}
+
+// Whether a drive takes `value` into `object`: numbers must lie within the
+// object's limits, compared by its type class. Objects without limits, text
+// and values of another length are not judged here.
+bool WithinLimits(const SimObject& object, const std::vector<uint8_t>& value)
+{
+    const size_t width = value.size();
+    if (!(object.Attributes & Attr::Limits) || width == 0 || width > 8)
+        return true;
+    const std::vector<uint8_t> low = Fit(object.LowLimit, width);
+    const std::vector<uint8_t> high = Fit(object.HighLimit, width);
+    const uint16_t type = object.Attributes & Attr::TypeClassMask;
+    if (type & (Attr::U8 | Attr::U16 | Attr::U32 | Attr::U64)) {
+        const int w = static_cast<int>(width);
+        return Between(GetLE(value.data(), w), GetLE(low.data(), w), GetLE(high.data(), w));
+    }
+    if (type & (Attr::I8 | Attr::I16 | Attr::I32 | Attr::I64))
+        return Between(SignedLE(value), SignedLE(low), SignedLE(high));
+    if ((type & Attr::F32) && width == sizeof(float))
+        return Between(FloatLE<float>(value), FloatLE<float>(low), FloatLE<float>(high));
+    if ((type & Attr::F64) && width == sizeof(double))
+        return Between(FloatLE<double>(value), FloatLE<double>(low), FloatLE<double>(high));
+    return true;
+}
+
 // A download longer than this is taken for a garbled header.
 constexpr uint32_t MaxDownloadValue = 65535;
 
@@ -350,10 +397,24 @@ bool DriveSim::SessionOpen() const
     return m_sessionOpen;
 }
 
+void DriveSim::SetTranscriptLimit(size_t exchanges)
+{
+    std::lock_guard lock(m_mutex);
+    m_transcriptLimit = exchanges;
+    DropOldExchanges();
+}
+
 std::vector<SimExchange> DriveSim::Transcript() const
 {
     std::lock_guard lock(m_mutex);
-    return m_transcript;
+    return std::vector<SimExchange>(m_transcript.begin(), m_transcript.end());
+}
+
+void DriveSim::DropOldExchanges()
+{
+    const bool serving = !m_transcript.empty() && !m_transcript.back().Finished;
+    while (m_transcript.size() > m_transcriptLimit + (serving ? 1 : 0))
+        m_transcript.pop_front();
 }
 
 void DriveSim::ClearTranscript()
@@ -536,7 +597,7 @@ void DriveSim::ServeWrite()
     if (!Receive(value, size))
         return;
     const bool accepted = object && !(object->Attributes & Attr::ReadOnly) &&
-                          value.size() == object->Value.size();
+                          value.size() == object->Value.size() && WithinLimits(*object, value);
     if (accepted) {
         std::lock_guard lock(m_mutex);
         m_objects[key].Value = value;
@@ -766,6 +827,7 @@ void DriveSim::FinishExchange()
         if (!m_transcript.empty() && !m_transcript.back().Finished) {
             m_transcript.back().Finished = true;
             ++m_finished;
+            DropOldExchanges();
         }
     }
     m_changed.notify_all();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -120,10 +121,16 @@ public:
     int RebootCount() const;
     bool SessionOpen() const;
 
-    // Transcript of every operation since the start or the last clear.
+    // Transcript of the latest operations since the start or the last clear:
+    // at most `TranscriptLimit` finished ones (the oldest go first) and the
+    // one being served. 0 keeps none, for a drive left running for days.
+    static constexpr size_t DefaultTranscriptLimit = 4096;
+    void SetTranscriptLimit(size_t exchanges);
     std::vector<SimExchange> Transcript() const;
     void ClearTranscript();
-    // Waits until `count` operations have finished; false at the deadline.
+    // Waits until `count` operations have finished since the start or the
+    // last clear, whether the transcript still holds them or not; false at
+    // the deadline.
     bool WaitForFinished(size_t count, int timeoutMs) const;
     // Bytes the drive sent that the host has not read yet.
     int PendingToHost() const;
@@ -153,6 +160,7 @@ private:
     void DoHangUp();
     void Record(bool fromHost, const uint8_t* bytes, size_t length);
     void FinishExchange();
+    void DropOldExchanges();  // under m_mutex
     void CloseFds();
 
     mutable std::mutex m_mutex;
@@ -162,7 +170,8 @@ private:
     std::map<Key, uint32_t> m_wrongSizes;
     std::vector<SimStepFault> m_stepFaults;
     std::string m_serial = DefaultSerialNumber;
-    std::vector<SimExchange> m_transcript;
+    std::deque<SimExchange> m_transcript;
+    size_t m_transcriptLimit = DefaultTranscriptLimit;
     size_t m_finished = 0;
     int m_silentAfter = -1;
     int m_answerDelayMs = 0;

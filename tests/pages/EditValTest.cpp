@@ -314,6 +314,8 @@ TEST_F(EditVal, WriteValueReportsEveryFailure)
     page->AddObjectRow("1008", "00", {"AccessType=const", "DataType=0x0009 (VISEBLE STRING)"});
     page->AddObjectRow("7777", "00", {"AccessType=rw", "DataType=0x0006 (UNSIGNED16)"}); // the drive lacks it
     ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, RowOf(page, "7777")) == "#ERROR"; }));
+    page->AddObjectRow("2063", "00", {"AccessType=rw", "DataType=0x0008 (REAL32)", "LowLimit=0.01", "HighLimit=100.0"});
+    const std::vector<uint8_t> resistance = drive.Sim().Value(0x2063, 0);
     drive.Sim().SetWrongSize(0x2001, 0, 4);
 
     struct Case {
@@ -329,6 +331,8 @@ TEST_F(EditVal, WriteValueReportsEveryFailure)
         {0x2000, "70000", "Value out of range.", "Error", false},
         {0x2000, "", "Value is not a number.", "Error", false},
         {0x2001, "5", "Edit value metod fail.", "Error", false},
+        {0x2000, "30000", "Edit value metod fail.", "Error", false},  // the drive refuses: above 24000
+        {0x2063, "1000", "Edit value metod fail.", "Error", false},   // the drive refuses: above 100.0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Message.toStdString());
@@ -352,6 +356,7 @@ TEST_F(EditVal, WriteValueReportsEveryFailure)
         }
     }
     EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xE0, 0x2E}));
+    EXPECT_EQ(drive.Sim().Value(0x2063, 0), resistance);
 }
 
 TEST_F(EditVal, TheEditorHoldsOneGridAndClosesWithItsPageOrTheConnection)
