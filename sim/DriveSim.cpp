@@ -457,7 +457,8 @@ void DriveSim::Serve()
             break;
         }
         uint8_t command = 0;
-        if (!ReadExact(&command, 1, -1)) {
+        size_t got = 0;
+        if (!ReadExact(&command, 1, -1, got)) {
             if (m_stopping || m_hangUpRequested)
                 continue;
             SleepInterruptible(10);  // a port error: do not spin
@@ -655,10 +656,12 @@ void DriveSim::ServeReboot()
     ++m_rebootCount;
 }
 
-bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs)
+// Fills buffer[got..length) with one poll and one read per piece as it
+// arrives. False when the rest did not come in time, the port failed or
+// serving stops; `got` then counts what did arrive.
+bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    size_t got = 0;
     while (got < length) {
         if (m_stopping || m_hangUpRequested || m_master < 0)
             return false;
@@ -696,27 +699,9 @@ bool DriveSim::Receive(std::vector<uint8_t>& bytes, size_t length)
         timeout = m_innerTimeoutMs;
     }
     bytes.assign(length, 0);
-    // Read byte blocks one by one so that a host that stops part way leaves
-    // what it did send in the transcript.
+    // A host that stops part way leaves what it did send in the transcript.
     size_t got = 0;
-    bool ok = true;
-    while (got < length) {
-        if (!ReadExact(bytes.data() + got, 1, timeout)) {
-            ok = false;
-            break;
-        }
-        ++got;
-        // Take whatever else has already arrived in one go.
-        int available = 0;
-        if (::ioctl(m_master, FIONREAD, &available) == 0 && available > 0) {
-            const size_t take = std::min(length - got, static_cast<size_t>(available));
-            if (!ReadExact(bytes.data() + got, take, timeout)) {
-                ok = false;
-                break;
-            }
-            got += take;
-        }
-    }
+    const bool ok = ReadExact(bytes.data(), length, timeout, got);
     bytes.resize(got);
     Record(true, bytes.data(), bytes.size());
     return ok;
@@ -813,7 +798,7 @@ void DriveSim::Record(bool fromHost, const uint8_t* bytes, size_t length)
         return;
     {
         std::lock_guard lock(m_mutex);
-        if (m_transcript.empty())
+        if (m_transcript.empty() || m_transcriptLimit == 0)
             return;
         m_transcript.back().Transfers.push_back({fromHost, std::vector<uint8_t>(bytes, bytes + length)});
     }

@@ -154,16 +154,16 @@ TEST_F(EditVal, MirroringFollowsTheDriveUntilTheUserTypesAndResumesAfterTheWrite
     drive.Sim().SetValue(0x2001, 0, {0x10, 0x27}); // 10000
     EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "10000"; }));
 
-    TypeValue("4");
+    TypeValue("400");
     EXPECT_FALSE(editor->UpDateTimer->isActive());
     EXPECT_TRUE(editor->Editing);
     drive.Sim().SetValue(0x2001, 0, {0x20, 0x4E}); // 20000
     ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "20000"; }));
     ProcessEventsFor(300);
-    EXPECT_EQ(editor->EditValue->text(), "4");
+    EXPECT_EQ(editor->EditValue->text(), "400");
 
     QTest::keyClick(editor->EditValue, Qt::Key_Enter);
-    EXPECT_EQ(drive.Sim().Value(0x2001, 0), (std::vector<uint8_t>{4, 0}));
+    EXPECT_EQ(drive.Sim().Value(0x2001, 0), (std::vector<uint8_t>{0x90, 0x01}));
     EXPECT_TRUE(WaitUntil([&] { return editor->UpDateTimer->isActive(); }));
     drive.Sim().SetValue(0x2001, 0, {0x30, 0x75}); // 30000
     EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "30000"; }));
@@ -194,8 +194,10 @@ TEST_F(EditVal, TypingIsFilteredAndCutAndTheRadixAndBitsFollow)
     EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 65534);
     QTest::mouseClick(editor->RadioDEC, Qt::LeftButton);
     EXPECT_EQ(editor->EditValue->text(), "-2");
+    // The drive takes only 0..8 here.
+    TypeValue("7");
     QTest::keyClick(editor->EditValue, Qt::Key_Return);
-    EXPECT_EQ(drive.Sim().Value(0x605A, 0), (std::vector<uint8_t>{0xFE, 0xFF}));
+    EXPECT_EQ(drive.Sim().Value(0x605A, 0), (std::vector<uint8_t>{7, 0}));
 
     // The smallest value of the width can be typed in full; one beyond is refused.
     TypeValue("-32768");
@@ -209,7 +211,7 @@ TEST_F(EditVal, TypingIsFilteredAndCutAndTheRadixAndBitsFollow)
     EXPECT_EQ(boxes.Boxes.back().Caption, "Error");
     EXPECT_EQ(boxes.Boxes.back().Owner, MainWindow);
     EXPECT_TRUE(PollingEnabled);
-    EXPECT_EQ(drive.Sim().Value(0x605A, 0), (std::vector<uint8_t>{0xFE, 0xFF}));
+    EXPECT_EQ(drive.Sim().Value(0x605A, 0), (std::vector<uint8_t>{7, 0}));
 }
 
 TEST_F(EditVal, ASwitchOfThePageRadixNeverReinterpretsTheCell)
