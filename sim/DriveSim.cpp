@@ -239,6 +239,21 @@ bool DriveSim::CreateLink(const std::string& path)
     return true;
 }
 
+void DriveSim::ServeUntilClosed(int fd)
+{
+    if (m_running)
+        return;
+    m_master = fd;
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_servingDescriptor = true;
+    m_peerClosed = false;
+    m_stopping = false;
+    Serve();
+    m_servingDescriptor = false;
+    m_master = -1;  // the caller's
+    CloseFds();
+}
+
 void DriveSim::HangUp()
 {
     if (!m_running) {
@@ -461,6 +476,8 @@ void DriveSim::Serve()
         if (!ReadExact(&command, 1, -1, got)) {
             if (m_stopping || m_hangUpRequested)
                 continue;
+            if (m_peerClosed)
+                break;
             SleepInterruptible(10);  // a port error: do not spin
             continue;
         }
@@ -682,10 +699,14 @@ bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& 
             return false;  // stop or hang-up requested
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(m_master, buffer + got, length - got);
-            if (n > 0)
+            if (n > 0) {
                 got += static_cast<size_t>(n);
-            else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            } else if (n == 0) {
+                m_peerClosed = m_servingDescriptor;
                 return false;
+            } else if (errno != EINTR && errno != EAGAIN) {
+                return false;
+            }
         }
     }
     return true;

@@ -92,6 +92,11 @@ public:
     // A symbolic link to the slave, removed on Stop and on a hang-up.
     bool CreateLink(const std::string& path);
 
+    // Serves an already connected descriptor (a socket, say) on the calling
+    // thread until its peer closes it: the drive's byte handling without a
+    // pseudo-terminal or a thread, for fuzzing. Not while Running().
+    void ServeUntilClosed(int fd);
+
     // The drive vanishes at once, from any thread.
     void HangUp();
     bool HungUp() const { return m_hungUp; }
@@ -194,4 +199,6 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_hangUpRequested{false};
     std::atomic<bool> m_hungUp{false};
+    bool m_servingDescriptor = false;  // ServeUntilClosed is running
+    bool m_peerClosed = false;         // end of file on the served descriptor
 };
