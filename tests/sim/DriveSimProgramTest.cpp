@@ -220,8 +220,19 @@ TEST_F(DriveSimProgramTest, ServesALinkSessionWithTheGivenSerialNumber)
 // exchange (it kept a transcript of each one, about 1 KiB a read).
 TEST_F(DriveSimProgramTest, MemoryStaysFlatOverThousandsOfReads)
 {
+    // Under AddressSanitizer freed blocks wait in a quarantine and every
+    // allocation's call stack is recorded, which would count as growth: the
+    // program started here does neither.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanBefore = asan ? asan : "";
+    ::setenv("ASAN_OPTIONS", (asanBefore + (asanBefore.empty() ? "" : ":") + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:malloc_context_size=0").c_str(), 1);
     SimProcess sim;
-    ASSERT_TRUE(sim.Start({"--eds", Eds, "--link", linkPath}));
+    const bool started = sim.Start({"--eds", Eds, "--link", linkPath});
+    if (asan)
+        ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+    ASSERT_TRUE(started);
     ASSERT_FALSE(sim.ReadLine().empty());
     Vorxmaster link;
     ASSERT_TRUE(OpenWhenLinked(link));
