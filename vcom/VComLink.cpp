@@ -193,8 +193,10 @@ uint8_t _Vorx_OpenCOM(const char16_t* portName, uint32_t* port)
     // Opened before TIOCEXCL, which would refuse it.
     const int readFd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (readFd >= 0) {
+        // Left non-blocking if this fails: its reads then fall to the poll loop.
         const int flags = ::fcntl(readFd, F_GETFL);
-        ::fcntl(readFd, F_SETFL, flags & ~O_NONBLOCK);
+        if (flags >= 0)
+            ::fcntl(readFd, F_SETFL, flags & ~O_NONBLOCK);
     }
     ::ioctl(fd, TIOCEXCL);
     auto open = std::make_shared<OpenPort>(fd, readFd);  // unlocks and closes on failure
