@@ -226,8 +226,11 @@ void BM_ReadObjectAgainstThePtyLimit(benchmark::State& state)
     const int perRound = static_cast<int>(state.range(0));
     std::vector<double> rates[Pairings];
     bool failed = false;
+    int round = 0;
     for (auto _ : state) {
-        for (int p = 0; p < Pairings && !failed; ++p) {
+        // Each round starts with another pairing, so none always follows the same one.
+        for (int k = 0; k < Pairings && !failed; ++k) {
+            const int p = (k + round) % Pairings;
             const auto start = Clock::now();
             for (int i = 0; i < perRound; ++i) {
                 if (!pairings[p]()) {
@@ -237,6 +240,7 @@ void BM_ReadObjectAgainstThePtyLimit(benchmark::State& state)
             }
             rates[p].push_back(perRound / std::chrono::duration<double>(Clock::now() - start).count());
         }
+        ++round;
     }
     linkOnSim.ClosePort();
     linkOnPlain.ClosePort();
