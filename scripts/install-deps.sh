@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+# --fuzz adds what ./fuzz.sh needs (clang and its libFuzzer runtime).
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev xvfb xauth fonts-dejavu-core
           libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev)
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

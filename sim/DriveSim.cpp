@@ -48,6 +48,53 @@ std::vector<uint8_t> Fit(std::vector<uint8_t> block, size_t length)
     return block;
 }
 
+int64_t SignedLE(const std::vector<uint8_t>& bytes)
+{
+    const int width = static_cast<int>(bytes.size());
+    uint64_t v = GetLE(bytes.data(), width);
+    if (width < 8 && (v >> (8 * width - 1)) & 1)
+        v |= ~uint64_t{0} << (8 * width);  // sign-extend
+    return static_cast<int64_t>(v);
+}
+
+template <typename Number>
+bool Between(Number value, Number low, Number high)
+{
+    return low <= value && value <= high;  // false for a NaN anywhere
+}
+
+template <typename Float>
+Float FloatLE(const std::vector<uint8_t>& bytes)
+{
+    Float value;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    return value;
+}
+
+// Whether a drive takes `value` into `object`: numbers must lie within the
+// object's limits, compared by its type class. Objects without limits, text
+// and values of another length are not judged here.
+bool WithinLimits(const SimObject& object, const std::vector<uint8_t>& value)
+{
+    const size_t width = value.size();
+    if (!(object.Attributes & Attr::Limits) || width == 0 || width > 8)
+        return true;
+    const std::vector<uint8_t> low = Fit(object.LowLimit, width);
+    const std::vector<uint8_t> high = Fit(object.HighLimit, width);
+    const uint16_t type = object.Attributes & Attr::TypeClassMask;
+    if (type & (Attr::U8 | Attr::U16 | Attr::U32 | Attr::U64)) {
+        const int w = static_cast<int>(width);
+        return Between(GetLE(value.data(), w), GetLE(low.data(), w), GetLE(high.data(), w));
+    }
+    if (type & (Attr::I8 | Attr::I16 | Attr::I32 | Attr::I64))
+        return Between(SignedLE(value), SignedLE(low), SignedLE(high));
+    if ((type & Attr::F32) && width == sizeof(float))
+        return Between(FloatLE<float>(value), FloatLE<float>(low), FloatLE<float>(high));
+    if ((type & Attr::F64) && width == sizeof(double))
+        return Between(FloatLE<double>(value), FloatLE<double>(low), FloatLE<double>(high));
+    return true;
+}
+
 // A download longer than this is taken for a garbled header.
 constexpr uint32_t MaxDownloadValue = 65535;
 
@@ -190,6 +237,21 @@ bool DriveSim::CreateLink(const std::string& path)
         return false;
     m_linkPath = path;
     return true;
+}
+
+void DriveSim::ServeUntilClosed(int fd)
+{
+    if (m_running)
+        return;
+    m_master = fd;
+    m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_servingDescriptor = true;
+    m_peerClosed = false;
+    m_stopping = false;
+    Serve();
+    m_servingDescriptor = false;
+    m_master = -1;  // the caller's
+    CloseFds();
 }
 
 void DriveSim::HangUp()
@@ -350,10 +412,24 @@ bool DriveSim::SessionOpen() const
     return m_sessionOpen;
 }
 
+void DriveSim::SetTranscriptLimit(size_t exchanges)
+{
+    std::lock_guard lock(m_mutex);
+    m_transcriptLimit = exchanges;
+    DropOldExchanges();
+}
+
 std::vector<SimExchange> DriveSim::Transcript() const
 {
     std::lock_guard lock(m_mutex);
-    return m_transcript;
+    return std::vector<SimExchange>(m_transcript.begin(), m_transcript.end());
+}
+
+void DriveSim::DropOldExchanges()
+{
+    const bool serving = !m_transcript.empty() && !m_transcript.back().Finished;
+    while (m_transcript.size() > m_transcriptLimit + (serving ? 1 : 0))
+        m_transcript.pop_front();
 }
 
 void DriveSim::ClearTranscript()
@@ -396,9 +472,12 @@ void DriveSim::Serve()
             break;
         }
         uint8_t command = 0;
-        if (!ReadExact(&command, 1, -1)) {
+        size_t got = 0;
+        if (!ReadExact(&command, 1, -1, got)) {
             if (m_stopping || m_hangUpRequested)
                 continue;
+            if (m_peerClosed)
+                break;
             SleepInterruptible(10);  // a port error: do not spin
             continue;
         }
@@ -536,7 +615,7 @@ void DriveSim::ServeWrite()
     if (!Receive(value, size))
         return;
     const bool accepted = object && !(object->Attributes & Attr::ReadOnly) &&
-                          value.size() == object->Value.size();
+                          value.size() == object->Value.size() && WithinLimits(*object, value);
     if (accepted) {
         std::lock_guard lock(m_mutex);
         m_objects[key].Value = value;
@@ -594,10 +673,12 @@ void DriveSim::ServeReboot()
     ++m_rebootCount;
 }
 
-bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs)
+// Fills buffer[got..length) with one poll and one read per piece as it
+// arrives. False when the rest did not come in time, the port failed or
+// serving stops; `got` then counts what did arrive.
+bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    size_t got = 0;
     while (got < length) {
         if (m_stopping || m_hangUpRequested || m_master < 0)
             return false;
@@ -618,10 +699,14 @@ bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs)
             return false;  // stop or hang-up requested
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t n = ::read(m_master, buffer + got, length - got);
-            if (n > 0)
+            if (n > 0) {
                 got += static_cast<size_t>(n);
-            else if (n == 0 || (errno != EINTR && errno != EAGAIN))
+            } else if (n == 0) {
+                m_peerClosed = m_servingDescriptor;
                 return false;
+            } else if (errno != EINTR && errno != EAGAIN) {
+                return false;
+            }
         }
     }
     return true;
@@ -635,27 +720,9 @@ bool DriveSim::Receive(std::vector<uint8_t>& bytes, size_t length)
         timeout = m_innerTimeoutMs;
     }
     bytes.assign(length, 0);
-    // Read byte blocks one by one so that a host that stops part way leaves
-    // what it did send in the transcript.
+    // A host that stops part way leaves what it did send in the transcript.
     size_t got = 0;
-    bool ok = true;
-    while (got < length) {
-        if (!ReadExact(bytes.data() + got, 1, timeout)) {
-            ok = false;
-            break;
-        }
-        ++got;
-        // Take whatever else has already arrived in one go.
-        int available = 0;
-        if (::ioctl(m_master, FIONREAD, &available) == 0 && available > 0) {
-            const size_t take = std::min(length - got, static_cast<size_t>(available));
-            if (!ReadExact(bytes.data() + got, take, timeout)) {
-                ok = false;
-                break;
-            }
-            got += take;
-        }
-    }
+    const bool ok = ReadExact(bytes.data(), length, timeout, got);
     bytes.resize(got);
     Record(true, bytes.data(), bytes.size());
     return ok;
@@ -752,7 +819,7 @@ void DriveSim::Record(bool fromHost, const uint8_t* bytes, size_t length)
         return;
     {
         std::lock_guard lock(m_mutex);
-        if (m_transcript.empty())
+        if (m_transcript.empty() || m_transcriptLimit == 0)
             return;
         m_transcript.back().Transfers.push_back({fromHost, std::vector<uint8_t>(bytes, bytes + length)});
     }
@@ -766,6 +833,7 @@ void DriveSim::FinishExchange()
         if (!m_transcript.empty() && !m_transcript.back().Finished) {
             m_transcript.back().Finished = true;
             ++m_finished;
+            DropOldExchanges();
         }
     }
     m_changed.notify_all();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -91,6 +92,11 @@ public:
     // A symbolic link to the slave, removed on Stop and on a hang-up.
     bool CreateLink(const std::string& path);
 
+    // Serves an already connected descriptor (a socket, say) on the calling
+    // thread until its peer closes it: the drive's byte handling without a
+    // pseudo-terminal or a thread, for fuzzing. Not while Running().
+    void ServeUntilClosed(int fd);
+
     // The drive vanishes at once, from any thread.
     void HangUp();
     bool HungUp() const { return m_hungUp; }
@@ -120,10 +126,16 @@ public:
     int RebootCount() const;
     bool SessionOpen() const;
 
-    // Transcript of every operation since the start or the last clear.
+    // Transcript of the latest operations since the start or the last clear:
+    // at most `TranscriptLimit` finished ones (the oldest go first) and the
+    // one being served. 0 keeps none, for a drive left running for days.
+    static constexpr size_t DefaultTranscriptLimit = 4096;
+    void SetTranscriptLimit(size_t exchanges);
     std::vector<SimExchange> Transcript() const;
     void ClearTranscript();
-    // Waits until `count` operations have finished; false at the deadline.
+    // Waits until `count` operations have finished since the start or the
+    // last clear, whether the transcript still holds them or not; false at
+    // the deadline.
     bool WaitForFinished(size_t count, int timeoutMs) const;
     // Bytes the drive sent that the host has not read yet.
     int PendingToHost() const;
@@ -142,7 +154,7 @@ private:
     void ServeWriteSerial();
 
     // false when nothing arrived in time, the port failed or serving stops
-    bool ReadExact(uint8_t* buffer, size_t length, int timeoutMs);
+    bool ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got);
     bool Receive(std::vector<uint8_t>& bytes, size_t length);
     bool ReceiveGoOn();  // the host's Ack; a Nak or silence ends the operation
     // Sends one answer through the fault table; false ends the operation.
@@ -153,6 +165,7 @@ private:
     void DoHangUp();
     void Record(bool fromHost, const uint8_t* bytes, size_t length);
     void FinishExchange();
+    void DropOldExchanges();  // under m_mutex
     void CloseFds();
 
     mutable std::mutex m_mutex;
@@ -162,7 +175,8 @@ private:
     std::map<Key, uint32_t> m_wrongSizes;
     std::vector<SimStepFault> m_stepFaults;
     std::string m_serial = DefaultSerialNumber;
-    std::vector<SimExchange> m_transcript;
+    std::deque<SimExchange> m_transcript;
+    size_t m_transcriptLimit = DefaultTranscriptLimit;
     size_t m_finished = 0;
     int m_silentAfter = -1;
     int m_answerDelayMs = 0;
@@ -185,4 +199,6 @@ private:
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_hangUpRequested{false};
     std::atomic<bool> m_hungUp{false};
+    bool m_servingDescriptor = false;  // ServeUntilClosed is running
+    bool m_peerClosed = false;         // end of file on the served descriptor
 };

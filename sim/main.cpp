@@ -56,6 +56,9 @@ int main(int argc, char** argv)
 {
     std::string eds, serial, link;
     DriveSim sim;
+    // Nothing reads a transcript out of this process: keeping one would only
+    // grow under a program that polls for hours.
+    sim.SetTranscriptLimit(0);
     std::vector<unsigned long> n;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -1,3 +1,8 @@
+// Device-change notification. At rest it costs next to nothing: the full
+// port listing (a walk over every tty device) runs only when something hints
+// at a change: a udev or kernel event, a tty node appearing in or leaving
+// /dev, or one of the virtual ports' paths appearing or vanishing, which is
+// looked at once per rescan interval with one stat() per virtual port.
 #include "vcom/VComLink.h"
 
 #include "vcom/VComPortList.h"
@@ -5,11 +10,15 @@
 #include <libudev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -28,15 +37,29 @@ std::vector<VComPortEntry> SortedPorts()
     return ports;
 }
 
+// The virtual ports whose path exists now, as the listing would give them.
+std::vector<std::string> PresentVirtualPorts()
+{
+    std::vector<std::string> present;
+    for (const VComVirtualPort& port : VirtualPortsFromEnvironment()) {
+        struct stat info;
+        if (::stat(port.path.c_str(), &info) == 0)
+            present.push_back(port.name + '=' + port.path);
+    }
+    return present;
+}
+
 }  // namespace
 
 struct VComDeviceWatcher::Impl {
     std::function<void()> onChange;
     int rescanIntervalMs = 1000;
     int stopEvent = -1;
+    int nodeWatch = -1;  // inotify on the folder where tty nodes come and go
     udev* context = nullptr;
     udev_monitor* monitor = nullptr;
     std::vector<VComPortEntry> known;
+    std::vector<std::string> knownVirtual;
     std::thread thread;
 
     void OpenMonitor()
@@ -57,16 +80,63 @@ struct VComDeviceWatcher::Impl {
         }
     }
 
+    // Kernel events do not reach every container; a tty node appearing in
+    // /dev does. A listing from a fake sysfs tree watches that tree's tty
+    // class folder instead.
+    void OpenNodeWatch()
+    {
+        nodeWatch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (nodeWatch < 0)
+            return;
+        const std::string testingRoot = VComSysfsRootForTesting();
+        const std::string folder = testingRoot.empty() ? "/dev" : testingRoot + "/class/tty";
+        if (::inotify_add_watch(nodeWatch, folder.c_str(),
+                                IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB) < 0) {
+            ::close(nodeWatch);
+            nodeWatch = -1;
+        }
+    }
+
+    // True when an event named a tty node (or the queue overflowed).
+    bool TakeNodeEvents()
+    {
+        alignas(inotify_event) char buffer[4096];
+        bool tty = false;
+        for (;;) {
+            const ssize_t got = ::read(nodeWatch, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_Q_OVERFLOW) ||
+                    (event->len > 0 && std::strncmp(event->name, "tty", 3) == 0))
+                    tty = true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return tty;
+    }
+
+    void Relist(bool notifyAnyway)
+    {
+        std::vector<VComPortEntry> current = SortedPorts();
+        knownVirtual = PresentVirtualPorts();
+        if (current != known || notifyAnyway) {
+            known = std::move(current);
+            onChange();
+        }
+    }
+
     void Run()
     {
         using Clock = std::chrono::steady_clock;
         auto nextRescan = Clock::now() + std::chrono::milliseconds(rescanIntervalMs);
         for (;;) {
-            pollfd entries[2] = {{stopEvent, POLLIN, 0}, {-1, POLLIN, 0}};
+            pollfd entries[3] = {{stopEvent, POLLIN, 0}, {-1, POLLIN, 0}, {nodeWatch, POLLIN, 0}};
             if (monitor != nullptr)
                 entries[1].fd = udev_monitor_get_fd(monitor);
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextRescan - Clock::now()).count();
-            const int ready = ::poll(entries, 2, static_cast<int>(std::max<long long>(left, 0)));
+            const int ready = ::poll(entries, 3, static_cast<int>(std::max<long long>(left, 0)));
             if (ready < 0 && errno != EINTR)
                 return;
             if (entries[0].revents != 0)
@@ -78,22 +148,25 @@ struct VComDeviceWatcher::Impl {
                     udev_device_unref(device);
                     any = true;
                 }
-                if (any) {
-                    // Taken now, so the rescan does not report this change a second time.
-                    known = SortedPorts();
-                    onChange();
-                }
+                if (any)
+                    Relist(true);  // taken now, so the rescan does not report it again
             } else if (entries[1].revents & (POLLERR | POLLHUP | POLLNVAL)) {
                 udev_monitor_unref(monitor);
-                monitor = nullptr;  // the rescan carries on alone
+                monitor = nullptr;  // the node watch and the rescan carry on
+            }
+
+            if (entries[2].revents & POLLIN) {
+                if (TakeNodeEvents())
+                    Relist(false);
+            } else if (entries[2].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+                ::close(nodeWatch);
+                nodeWatch = -1;  // back to the full rescan
             }
 
             if (Clock::now() >= nextRescan) {
-                std::vector<VComPortEntry> current = SortedPorts();
-                if (current != known) {
-                    known = std::move(current);
-                    onChange();
-                }
+                // Without the node watch nothing else sees a USB port come or go.
+                if (nodeWatch < 0 || PresentVirtualPorts() != knownVirtual)
+                    Relist(false);
                 nextRescan = Clock::now() + std::chrono::milliseconds(rescanIntervalMs);
             }
         }
@@ -107,8 +180,10 @@ VComDeviceWatcher::VComDeviceWatcher(std::function<void()> onChange, int rescanI
     m_impl->rescanIntervalMs = std::max(rescanIntervalMs, 10);
     m_impl->stopEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_impl->OpenMonitor();
+    m_impl->OpenNodeWatch();
     // Taken before the constructor returns: any change after it is reported.
     m_impl->known = SortedPorts();
+    m_impl->knownVirtual = PresentVirtualPorts();
     if (m_impl->stopEvent >= 0)
         m_impl->thread = std::thread([impl = m_impl] { impl->Run(); });
 }
@@ -125,6 +200,8 @@ VComDeviceWatcher::~VComDeviceWatcher()
         udev_monitor_unref(m_impl->monitor);
     if (m_impl->context != nullptr)
         udev_unref(m_impl->context);
+    if (m_impl->nodeWatch >= 0)
+        ::close(m_impl->nodeWatch);
     if (m_impl->stopEvent >= 0)
         ::close(m_impl->stopEvent);
     delete m_impl;

@@ -26,19 +26,28 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct OpenPort {
-    explicit OpenPort(int descriptor) : fd(descriptor) {}
+    OpenPort(int descriptor, int blockingDescriptor) : fd(descriptor), readFd(blockingDescriptor) {}
     // Closing is left to the last user, so a transfer running on another
     // thread never reads from a descriptor number that was reused meanwhile.
     ~OpenPort()
     {
         ::ioctl(fd, TIOCNXCL);
         ::flock(fd, LOCK_UN);
+        if (readFd >= 0)
+            ::close(readFd);
         ::close(fd);
     }
     OpenPort(const OpenPort&) = delete;
     OpenPort& operator=(const OpenPort&) = delete;
 
+    // Non-blocking: writes, polls, discarding.
     const int fd;
+    // A second, blocking opening of the same terminal: one read() with the
+    // terminal's own read time-out (VTIME) waits for an answer without a
+    // poll() before it. -1 where the port cannot be opened twice.
+    const int readFd;
+    termios settings{};
+    std::atomic<int> readTimeDeciseconds{0};  // the VTIME the terminal holds now
     std::atomic<int> receiveTimeoutMs{VComDefaultReceiveTimeoutMs};
     std::atomic<int> transmitTimeoutMs{VComDefaultTransmitTimeoutMs};
 };
@@ -102,9 +111,8 @@ bool PortNameToText(const char16_t* portName, std::string& name)
     return false;
 }
 
-bool ConfigureRaw(int fd)
+bool ConfigureRaw(int fd, termios& settings)
 {
-    termios settings;
     if (::tcgetattr(fd, &settings) != 0)
         return false;
     ::cfmakeraw(&settings);
@@ -143,6 +151,22 @@ bool WaitFor(int fd, short events, Clock::time_point deadline, short& revents)
     }
 }
 
+// The terminal's read time-out for the blocking descriptor; set only when it
+// changes, so receives with one time-out cost no call but the read.
+bool SetReadTime(OpenPort& open, int deciseconds)
+{
+    deciseconds = std::min(deciseconds, 255);
+    if (open.readTimeDeciseconds.load() == deciseconds)
+        return true;
+    termios settings = open.settings;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = static_cast<cc_t>(deciseconds);
+    if (::tcsetattr(open.readFd, TCSANOW, &settings) != 0)
+        return false;
+    open.readTimeDeciseconds = deciseconds;
+    return true;
+}
+
 }  // namespace
 
 uint8_t _Vorx_OpenCOM(const char16_t* portName, uint32_t* port)
@@ -166,9 +190,17 @@ uint8_t _Vorx_OpenCOM(const char16_t* portName, uint32_t* port)
         ::close(fd);
         return 0;
     }
+    // Opened before TIOCEXCL, which would refuse it.
+    const int readFd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (readFd >= 0) {
+        // Left non-blocking if this fails: its reads then fall to the poll loop.
+        const int flags = ::fcntl(readFd, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(readFd, F_SETFL, flags & ~O_NONBLOCK);
+    }
     ::ioctl(fd, TIOCEXCL);
-    auto open = std::make_shared<OpenPort>(fd);  // unlocks and closes on failure
-    if (!ConfigureRaw(fd))
+    auto open = std::make_shared<OpenPort>(fd, readFd);  // unlocks and closes on failure
+    if (!ConfigureRaw(fd, open->settings))
         return 0;
     ::tcflush(fd, TCIOFLUSH);
     *port = Ports().Add(std::move(open));
@@ -225,8 +257,23 @@ uint8_t _Vorx_Receive(uint32_t port, uint8_t* buffer, uint8_t length)
     auto open = Ports().Find(port);
     if (!open || (buffer == nullptr && length > 0))
         return 0;
-    const auto deadline = start + std::chrono::milliseconds(open->receiveTimeoutMs.load());
+    const int timeoutMs = open->receiveTimeoutMs.load();
+    const auto deadline = start + std::chrono::milliseconds(timeoutMs);
     std::size_t received = 0;
+    // Whole tenths of the time-out: one blocking read that the terminal ends
+    // when the first bytes arrive or its read time-out runs out. What is
+    // left (a partial block, the rest of the time-out below a tenth, a
+    // hang-up) is served by the poll loop below.
+    if (length > 0 && open->readFd >= 0 && timeoutMs >= 100 && SetReadTime(*open, timeoutMs / 100)) {
+        ssize_t got;
+        do {
+            got = ::read(open->readFd, buffer, length);
+        } while (got < 0 && errno == EINTR);
+        if (got > 0)
+            received = static_cast<std::size_t>(got);
+        else if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return 0;  // EIO/ENXIO: the device has gone
+    }
     while (received < length) {
         short revents = 0;
         if (!WaitFor(open->fd, POLLIN, deadline, revents))

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // One attached virtual COM port device, 28 bytes as the library fills it.
 struct VComDeviceInfo {
@@ -55,12 +56,15 @@ void VComDiscardInput(uint32_t port);
 // Lists USB ports by walking <root>/class/tty instead of asking udev, so the
 // listing can be tried on a fake sysfs tree. nullptr returns to the real one.
 void VComSetSysfsRootForTesting(const char* root);
+std::string VComSysfsRootForTesting();  // empty: the real one
 
 // Device-change notification: calls `onChange` on the watcher's own thread
 // for every batch of tty or usb events (a udev monitor where a udev daemon
-// runs, otherwise a kernel monitor), and, every `rescanIntervalMs`, when the
-// listed ports (virtual ones included) differ from the last listing the
-// watcher saw. The first listing is taken before the constructor returns.
+// runs, otherwise a kernel monitor), and whenever the listed ports differ
+// from the last listing the watcher saw after a tty node came or went in
+// /dev (seen at once) or a virtual port's path appeared or vanished (looked
+// at every `rescanIntervalMs`). Where /dev cannot be watched, the whole
+// listing is compared every `rescanIntervalMs`. The first listing is taken before the constructor returns.
 // The callback must not destroy the watcher.
 class VComDeviceWatcher {
 public:

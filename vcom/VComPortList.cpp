@@ -147,6 +147,12 @@ void VComSetSysfsRootForTesting(const char* root)
     sysfsRootForTesting = root ? root : "";
 }
 
+std::string VComSysfsRootForTesting()
+{
+    std::lock_guard lock(sysfsRootMutex);
+    return sysfsRootForTesting;
+}
+
 std::vector<VComVirtualPort> ParseVirtualPorts(std::string_view text)
 {
     std::vector<VComVirtualPort> ports;

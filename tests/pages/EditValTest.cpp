@@ -150,16 +150,16 @@ TEST_F(EditVal, MirroringFollowsTheDriveUntilTheUserTypesAndResumesAfterTheWrite
     drive.Sim().SetValue(0x2001, 0, {0x10, 0x27}); // 10000
     EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "10000"; }));
 
-    TypeValue("4");
+    TypeValue("400");
     EXPECT_FALSE(editor->UpDateTimer->isActive());
     EXPECT_TRUE(editor->Editing);
     drive.Sim().SetValue(0x2001, 0, {0x20, 0x4E}); // 20000
     ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "20000"; }));
     ProcessEventsFor(300);
-    EXPECT_EQ(editor->EditValue->text(), "4");
+    EXPECT_EQ(editor->EditValue->text(), "400");
 
     QTest::keyClick(editor->EditValue, Qt::Key_Enter);
-    EXPECT_EQ(drive.Sim().Value(0x2001, 0), (std::vector<uint8_t>{4, 0}));
+    EXPECT_EQ(drive.Sim().Value(0x2001, 0), (std::vector<uint8_t>{0x90, 0x01}));
     EXPECT_TRUE(WaitUntil([&] { return editor->UpDateTimer->isActive(); }));
     drive.Sim().SetValue(0x2001, 0, {0x30, 0x75}); // 30000
     EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "30000"; }));
@@ -190,8 +190,10 @@ TEST_F(EditVal, TypingIsFilteredAndCutAndTheRadixAndBitsFollow)
     EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 65534);
     QTest::mouseClick(editor->RadioDEC, Qt::LeftButton);
     EXPECT_EQ(editor->EditValue->text(), "-2");
+    // The drive takes only 0..8 here.
+    TypeValue("7");
     QTest::keyClick(editor->EditValue, Qt::Key_Return);
-    EXPECT_EQ(drive.Sim().Value(0x605A, 0), (std::vector<uint8_t>{0xFE, 0xFF}));
+    EXPECT_EQ(drive.Sim().Value(0x605A, 0), (std::vector<uint8_t>{7, 0}));
 
     // The smallest value of the width can be typed in full; one beyond is refused.
     TypeValue("-32768");
@@ -205,7 +207,7 @@ TEST_F(EditVal, TypingIsFilteredAndCutAndTheRadixAndBitsFollow)
     EXPECT_EQ(boxes.Boxes.back().Caption, "Error");
     EXPECT_EQ(boxes.Boxes.back().Owner, MainWindow);
     EXPECT_TRUE(PollingEnabled);
-    EXPECT_EQ(drive.Sim().Value(0x605A, 0), (std::vector<uint8_t>{0xFE, 0xFF}));
+    EXPECT_EQ(drive.Sim().Value(0x605A, 0), (std::vector<uint8_t>{7, 0}));
 }
 
 TEST_F(EditVal, ASwitchOfThePageRadixNeverReinterpretsTheCell)
@@ -312,6 +314,8 @@ TEST_F(EditVal, WriteValueReportsEveryFailure)
     page->AddObjectRow("1008", "00", {"AccessType=const", "DataType=0x0009 (VISEBLE STRING)"});
     page->AddObjectRow("7777", "00", {"AccessType=rw", "DataType=0x0006 (UNSIGNED16)"}); // the drive lacks it
     ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, RowOf(page, "7777")) == "#ERROR"; }));
+    page->AddObjectRow("2063", "00", {"AccessType=rw", "DataType=0x0008 (REAL32)", "LowLimit=0.01", "HighLimit=100.0"});
+    const std::vector<uint8_t> resistance = drive.Sim().Value(0x2063, 0);
     drive.Sim().SetWrongSize(0x2001, 0, 4);
 
     struct Case {
@@ -327,6 +331,8 @@ TEST_F(EditVal, WriteValueReportsEveryFailure)
         {0x2000, "70000", "Value out of range.", "Error", false},
         {0x2000, "", "Value is not a number.", "Error", false},
         {0x2001, "5", "Edit value metod fail.", "Error", false},
+        {0x2000, "30000", "Edit value metod fail.", "Error", false},  // the drive refuses: above 24000
+        {0x2063, "1000", "Edit value metod fail.", "Error", false},   // the drive refuses: above 100.0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Message.toStdString());
@@ -350,6 +356,7 @@ TEST_F(EditVal, WriteValueReportsEveryFailure)
         }
     }
     EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xE0, 0x2E}));
+    EXPECT_EQ(drive.Sim().Value(0x2063, 0), resistance);
 }
 
 TEST_F(EditVal, TheEditorHoldsOneGridAndClosesWithItsPageOrTheConnection)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +81,18 @@ public:
     }
 
     void Signal(int signal) { ::kill(m_pid, signal); }
+
+    // Resident memory of the running program in KiB; -1 when unknown.
+    long ResidentKiB() const
+    {
+        std::ifstream status("/proc/" + std::to_string(m_pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0)
+                return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+        return -1;
+    }
 
     // The exit code, or -1 when the program is still running at the deadline.
     int WaitExit(int timeoutMs = 5000)
@@ -198,6 +211,46 @@ TEST_F(DriveSimProgramTest, ServesALinkSessionWithTheGivenSerialNumber)
     TCOObject entry;
     ASSERT_TRUE(link.ReadObject(0x2001, 0, entry));
     EXPECT_EQ(entry.Value.GetU16(), 1500);
+    link.ClosePort();
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.WaitExit(), 0);
+}
+
+// A drive left running under a polling program must not grow with every
+// exchange (it kept a transcript of each one, about 1 KiB a read).
+TEST_F(DriveSimProgramTest, MemoryStaysFlatOverThousandsOfReads)
+{
+    // Under AddressSanitizer freed blocks wait in a quarantine and every
+    // allocation's call stack is recorded, which would count as growth: the
+    // program started here does neither.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanBefore = asan ? asan : "";
+    ::setenv("ASAN_OPTIONS", (asanBefore + (asanBefore.empty() ? "" : ":") + "quarantine_size_mb=0:thread_local_quarantine_size_kb=0:malloc_context_size=0").c_str(), 1);
+    SimProcess sim;
+    const bool started = sim.Start({"--eds", Eds, "--link", linkPath});
+    if (asan)
+        ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+    ASSERT_TRUE(started);
+    ASSERT_FALSE(sim.ReadLine().empty());
+    Vorxmaster link;
+    ASSERT_TRUE(OpenWhenLinked(link));
+    link.SetReceiveTimeout(2000);
+    TCOObject entry;
+    auto readMany = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            if (!link.ReadObject(0x2001, 0, entry))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(readMany(500));  // past the allocator's warm-up
+    const long before = sim.ResidentKiB();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(readMany(4000));  // about 4 MiB with a transcript of every read
+    const long after = sim.ResidentKiB();
+    EXPECT_LT(after - before, 1024) << "resident memory grew from " << before << " KiB to " << after << " KiB";
     link.ClosePort();
     sim.Signal(SIGTERM);
     EXPECT_EQ(sim.WaitExit(), 0);

@@ -5,6 +5,8 @@
 #include "link/LinkProtocol.h"
 #include "od/EdsReader.h"
 
+#include <limits>
+
 using namespace LinkProtocol;
 
 namespace {
@@ -75,6 +77,90 @@ TEST_F(DriveSimTest, RepeatedFaultsFireEveryTimeAndOneShotsOnce)
     EXPECT_TRUE(link.CloseSession());
     Drive().ClearFaults();
     EXPECT_TRUE(link.OpenSession());
+}
+
+TEST_F(DriveSimTest, TheTranscriptKeepsOnlyTheLatestExchangesButCountsAll)
+{
+    Drive().SetTranscriptLimit(3);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(link.OpenSession());
+    ASSERT_TRUE(link.CloseSession());
+    ASSERT_TRUE(Drive().WaitForFinished(11, 5000));
+    auto transcript = Drive().Transcript();
+    ASSERT_EQ(transcript.size(), 3u);
+    EXPECT_EQ(transcript[0].Command, CmdOpenSession);
+    EXPECT_EQ(transcript[2].Command, CmdCloseSession);
+    EXPECT_EQ(transcript[2].Transfers, (std::vector<SimTransfer>{H({CmdCloseSession}), D({Ack})}));
+
+    Drive().SetTranscriptLimit(0);
+    EXPECT_TRUE(Drive().Transcript().empty());
+    ASSERT_TRUE(link.OpenSession());
+    EXPECT_TRUE(Drive().WaitForFinished(12, 5000));
+    EXPECT_TRUE(Drive().Transcript().empty());
+}
+
+// A drive refuses a value outside the object's limits and keeps the old one;
+// the limits themselves and everything between are taken.
+TEST_F(DriveSimTest, WritesOutsideTheLimitsAreRefused)
+{
+    auto limited = [](uint16_t typeClass, std::vector<uint8_t> low, std::vector<uint8_t> high) {
+        SimObject object;
+        object.Attributes = Attr::ReadWrite | Attr::Limits | typeClass;
+        object.DataSize = static_cast<uint32_t>(low.size());
+        object.Value.assign(low.size(), 0);
+        object.LowLimit = std::move(low);
+        object.HighLimit = std::move(high);
+        return object;
+    };
+    auto f32 = [](float v) {
+        COData d;
+        d.SetF32(v);
+        return std::vector<uint8_t>(d.Data, d.Data + d.Size);
+    };
+    auto f64 = [](double v) {
+        COData d;
+        d.SetF64(v);
+        return std::vector<uint8_t>(d.Data, d.Data + d.Size);
+    };
+    auto u16 = [](uint16_t v) { return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; };
+    Drive().SetObject(0x3000, 0, limited(Attr::I16, u16(static_cast<uint16_t>(-500)), u16(500)));
+    Drive().SetObject(0x3001, 0, limited(Attr::F32, f32(0.01f), f32(100.0f)));
+    Drive().SetObject(0x3002, 0, limited(Attr::F64, f64(-1.5), f64(1.5)));
+    Drive().SetObject(0x3003, 0, limited(Attr::U32, {0, 0, 0, 0}, {0xFF, 0xFF, 0xFF, 0xFF}));
+    Drive().SetObject(0x3004, 0, limited(Attr::I32, {0xFE, 0xFF, 0xFF}, {0x02, 0, 0}));  // INTEGER24 of 3 bytes
+    ASSERT_TRUE(link.OpenSession());
+
+    struct Case {
+        uint16_t Index;
+        std::vector<uint8_t> Value;
+        bool Taken;
+    } cases[] = {
+        {0x2001, u16(30000), false},  // UNSIGNED16 limited to 100..3000 in the EDS file
+        {0x2001, u16(99), false},
+        {0x2001, u16(100), true},
+        {0x2001, u16(3000), true},
+        {0x3000, u16(static_cast<uint16_t>(-501)), false},  // signed: -501 is not 65035
+        {0x3000, u16(static_cast<uint16_t>(-500)), true},
+        {0x3000, u16(501), false},
+        {0x3001, f32(1e3f), false},
+        {0x3001, f32(0.0f), false},
+        {0x3001, f32(std::numeric_limits<float>::quiet_NaN()), false},
+        {0x3001, f32(42.5f), true},
+        {0x3002, f64(-1.6), false},
+        {0x3002, f64(1.5), true},
+        {0x3003, {0xFF, 0xFF, 0xFF, 0xFF}, true},  // the whole unsigned range
+        {0x3004, {0xFD, 0xFF, 0xFF}, false},       // -3
+        {0x3004, {0xFE, 0xFF, 0xFF}, true},        // -2
+        {0x3004, {0x03, 0x00, 0x00}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.Index << " " << Hex(c.Value));
+        const std::vector<uint8_t> before = Drive().Value(c.Index, 0);
+        COData value;
+        value.SetBytes(c.Value.data(), static_cast<int32_t>(c.Value.size()));
+        EXPECT_EQ(link.WriteObject(c.Index, 0, value), c.Taken);
+        EXPECT_EQ(Drive().Value(c.Index, 0), c.Taken ? c.Value : before);
+    }
 }
 
 TEST(DriveSimEdsTest, ServesTheProjectDictionary)

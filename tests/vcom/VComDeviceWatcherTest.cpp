@@ -66,6 +66,33 @@ TEST_F(VComDeviceWatcherTest, ReportsAVirtualPortAppearingAndVanishing)
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 
+// A USB port is seen when its tty node comes or goes, not by a periodic
+// walk of every tty: the rescan interval here is far longer than the wait.
+TEST_F(VComDeviceWatcherTest, ReportsAUsbPortAtOnceWithoutWaitingForTheRescan)
+{
+    namespace fs = std::filesystem;
+    const fs::path sys = m_dir.path() / "sys";
+    fs::create_directories(sys / "class/tty");
+    const fs::path usb = sys / "devices/usb1/1-2";
+    TempDir::WriteFile(usb / "idVendor", "1a2b\n");
+    TempDir::WriteFile(usb / "idProduct", "00c4\n");
+    fs::create_directories(usb / "1-2:1.0");
+    // Built aside and moved in, as a node appears whole.
+    fs::create_directories(sys / "staging/ttyACM0");
+    fs::create_directory_symlink(usb / "1-2:1.0", sys / "staging/ttyACM0/device");
+
+    ChangeCounter changes;
+    auto watcher = std::make_unique<VComDeviceWatcher>([&] { changes.Notify(); }, 60000);
+    // Nodes of other kinds come and go without a notification.
+    TempDir::WriteFile(sys / "class/tty/unrelated", "");
+    fs::rename(sys / "staging/ttyACM0", sys / "class/tty/ttyACM0");
+    EXPECT_TRUE(changes.WaitFor(1, std::chrono::seconds(10))) << "no notification after the port appeared";
+    fs::rename(sys / "class/tty/ttyACM0", sys / "staging/ttyACM0");
+    EXPECT_TRUE(changes.WaitFor(2, std::chrono::seconds(10))) << "no notification after the port vanished";
+    watcher.reset();
+    EXPECT_FALSE(changes.WaitFor(3, std::chrono::milliseconds(0)));
+}
+
 TEST_F(VComDeviceWatcherTest, StopsPromptlyBetweenLongRescans)
 {
     ChangeCounter changes;

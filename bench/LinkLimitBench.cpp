@@ -1,0 +1,263 @@
+// The link against its limit, measured side by side in one run so machine
+// load moves every figure alike. Four pairings exchange the byte pattern of
+// one ReadObject of a 1-byte value without limits, in alternating rounds:
+//   raw host  + plain drive : the pseudo-terminal's limit with blocking reads
+//   link      + simulated   : ReadObject as the program runs it in tests
+//   raw host  + simulated   : the simulated drive as a peer
+//   link      + plain drive : the link session's receive alone
+// Each pairing has a pseudo-terminal of its own (both ends set the
+// terminal's read mode). Each rate is the median of its rounds; ratios are
+// against the limit.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/LinkProtocol.h"
+#include "link/Vorxmaster.h"
+#include "sim/SimulatedPort.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace LinkProtocol;
+
+constexpr uint8_t StopByte = 0xFF;  // ends the plain drive's loop
+
+bool ReadExact(int fd, uint8_t* buffer, size_t length)
+{
+    size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::read(fd, buffer + got, length - got);
+        if (n <= 0)
+            return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t length)
+{
+    return ::write(fd, bytes, length) == static_cast<ssize_t>(length);
+}
+
+void MakeRawBlocking(int fd)
+{
+    termios tio{};
+    ::tcgetattr(fd, &tio);
+    ::cfmakeraw(&tio);
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &tio);
+}
+
+// The plainest drive: blocking reads of exactly the expected blocks and one
+// write per answer, nothing else.
+class PlainDrive {
+public:
+    PlainDrive(std::vector<uint8_t> header, std::vector<uint8_t> value)
+        : m_header(std::move(header)), m_value(std::move(value))
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+            return;
+        char name[128] = {};
+        if (::ptsname_r(m_master, name, sizeof name) != 0)
+            return;
+        m_slavePath = name;
+        m_slave = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        MakeRawBlocking(m_master);
+        MakeRawBlocking(m_slave);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~PlainDrive()
+    {
+        if (m_thread.joinable()) {
+            // Enough stop bytes to end an exchange left half way as well.
+            m_stopping = true;
+            const std::vector<uint8_t> stop(32, StopByte);
+            WriteAll(m_slave, stop.data(), stop.size());
+            m_thread.join();
+        }
+        if (m_slave >= 0)
+            ::close(m_slave);
+        if (m_master >= 0)
+            ::close(m_master);
+    }
+    const std::string& SlavePath() const { return m_slavePath; }
+
+private:
+    void Serve()
+    {
+        uint8_t block[16];
+        const uint8_t ack = Ack;
+        for (;;) {
+            if (!ReadExact(m_master, block, 1) || block[0] == StopByte || m_stopping)
+                return;
+            if (block[0] != CmdReadObject)
+                continue;
+            if (!WriteAll(m_master, &ack, 1) || !ReadExact(m_master, block, ObjectAddressLength) ||
+                !WriteAll(m_master, &ack, 1) || !ReadExact(m_master, block, 1) ||
+                !WriteAll(m_master, m_header.data(), m_header.size()) || !ReadExact(m_master, block, 1) ||
+                !WriteAll(m_master, m_value.data(), m_value.size()) || !ReadExact(m_master, block, 1))
+                return;
+        }
+    }
+
+    std::vector<uint8_t> m_header;
+    std::vector<uint8_t> m_value;
+    int m_master = -1;
+    int m_slave = -1;
+    std::string m_slavePath;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+// The plainest host: the same bytes with blocking reads.
+class RawHost {
+public:
+    explicit RawHost(const std::string& path, size_t valueLength) : m_valueLength(valueLength)
+    {
+        m_fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (m_fd >= 0)
+            MakeRawBlocking(m_fd);
+    }
+    ~RawHost()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool Ok() const { return m_fd >= 0; }
+
+    bool ReadObject(uint16_t index)
+    {
+        uint8_t answer[256];
+        const uint8_t command = CmdReadObject;
+        const uint8_t ack = Ack;
+        const uint8_t address[3] = {static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8), 0};
+        return WriteAll(m_fd, &command, 1) && ReadExact(m_fd, answer, 1) && answer[0] == Ack &&
+               WriteAll(m_fd, address, 3) && ReadExact(m_fd, answer, 1) && answer[0] == Ack &&
+               WriteAll(m_fd, &ack, 1) && ReadExact(m_fd, answer, ReadAnswerLength) &&
+               WriteAll(m_fd, &ack, 1) && ReadExact(m_fd, answer, m_valueLength) && WriteAll(m_fd, &ack, 1);
+    }
+
+private:
+    int m_fd = -1;
+    size_t m_valueLength;
+};
+
+// Adds NAME=PATH to the virtual ports for the benchmark's length.
+class VirtualPortEntry {
+public:
+    VirtualPortEntry(const std::string& name, const std::string& path)
+    {
+        const char* old = std::getenv("TESSALINE_VIRTUAL_PORTS");
+        m_old = old ? old : "";
+        const std::string entry = name + "=" + path + ":1A2B:00C4";
+        ::setenv("TESSALINE_VIRTUAL_PORTS", (m_old.empty() ? entry : m_old + ";" + entry).c_str(), 1);
+    }
+    ~VirtualPortEntry() { ::setenv("TESSALINE_VIRTUAL_PORTS", m_old.c_str(), 1); }
+
+private:
+    std::string m_old;
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_ReadObjectAgainstThePtyLimit(benchmark::State& state)
+{
+    constexpr uint16_t Index = 0x2000;  // UNSIGNED8, no limits
+    const std::string eds = std::string(TESSALINE_SOURCE_DIR) + "/tests/sim/drive.eds";
+    SimulatedPort simForLink("vblim0");
+    SimulatedPort simForRaw("vblim1");
+    std::string message;
+    if (!simForLink.Start(eds, &message) || !simForRaw.Start(eds, &message)) {
+        state.SkipWithError(("no simulated drive: " + message).c_str());
+        return;
+    }
+    for (SimulatedPort* sim : {&simForLink, &simForRaw})
+        sim->Drive().SetTranscriptLimit(0);  // as the executable runs it
+    const auto object = simForLink.Drive().Object(Index, 0);
+    std::vector<uint8_t> header;
+    for (int i = 0; i < 4; ++i)
+        header.push_back(static_cast<uint8_t>(object->DataSize >> (8 * i)));
+    header.push_back(static_cast<uint8_t>(object->Attributes));
+    header.push_back(static_cast<uint8_t>(object->Attributes >> 8));
+    for (int i = 0; i < 4; ++i)
+        header.push_back(static_cast<uint8_t>(object->Value.size() >> (8 * i)));
+    PlainDrive plainForRaw(header, object->Value);
+    PlainDrive plainForLink(header, object->Value);
+    VirtualPortEntry plainEntry("vbplain0", plainForLink.SlavePath());
+
+    RawHost rawOnPlain(plainForRaw.SlavePath(), object->Value.size());
+    RawHost rawOnSim(simForRaw.LinkPath(), object->Value.size());
+    Vorxmaster linkOnSim, linkOnPlain;
+    if (!rawOnPlain.Ok() || !rawOnSim.Ok() || !linkOnSim.OpenPort(simForLink.Name16()) ||
+        !linkOnPlain.OpenPort(u"vbplain0")) {
+        state.SkipWithError("cannot open the pseudo-terminals");
+        return;
+    }
+    linkOnSim.InitPort();
+    linkOnPlain.InitPort();
+    TCOObject entry;
+    const std::function<bool()> pairings[] = {
+        [&] { return rawOnPlain.ReadObject(Index); },
+        [&] { return linkOnSim.ReadObject(Index, 0, entry); },
+        [&] { return rawOnSim.ReadObject(Index); },
+        [&] { return linkOnPlain.ReadObject(Index, 0, entry); },
+    };
+    constexpr int Pairings = 4;
+    const int perRound = static_cast<int>(state.range(0));
+    std::vector<double> rates[Pairings];
+    bool failed = false;
+    int round = 0;
+    for (auto _ : state) {
+        // Each round starts with another pairing, so none always follows the same one.
+        for (int k = 0; k < Pairings && !failed; ++k) {
+            const int p = (k + round) % Pairings;
+            const auto start = Clock::now();
+            for (int i = 0; i < perRound; ++i) {
+                if (!pairings[p]()) {
+                    failed = true;
+                    break;
+                }
+            }
+            rates[p].push_back(perRound / std::chrono::duration<double>(Clock::now() - start).count());
+        }
+        ++round;
+    }
+    linkOnSim.ClosePort();
+    linkOnPlain.ClosePort();
+    if (failed) {
+        state.SkipWithError("an exchange failed");
+        return;
+    }
+    const double limit = Median(rates[0]);
+    state.counters["limit_raw_plain_per_s"] = limit;
+    state.counters["link_sim_per_s"] = Median(rates[1]);
+    state.counters["link_sim_ratio"] = Median(rates[1]) / limit;
+    state.counters["raw_sim_per_s"] = Median(rates[2]);
+    state.counters["sim_peer_ratio"] = Median(rates[2]) / limit;
+    state.counters["link_plain_per_s"] = Median(rates[3]);
+    state.counters["link_plain_ratio"] = Median(rates[3]) / limit;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadObjectAgainstThePtyLimit)->Arg(400)->Iterations(15)->Unit(benchmark::kMillisecond);
