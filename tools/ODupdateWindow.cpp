@@ -110,6 +110,9 @@ void TWindowODupdate::LoadLanguage()
                         {"PreViewButton", [this](const QString& caption) { PreViewButton->setText(caption); }},
                         {"toggleLoadButton", [this](const QString& caption) { StopCaption = caption; }}},
                        MainWindow);
+    // A language switch during a download keeps the button a stop button.
+    if (LoaderBusy)
+        LoadODButton->setText(StopCaption);
 }
 
 
