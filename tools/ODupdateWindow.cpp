@@ -218,6 +218,8 @@ void TWindowODupdate::ApplyPostedChanges()
         lines.chop(1);
         FileInfo->appendPlainText(lines);
         lines.clear();
+        // The newest line in view, as a log should be.
+        FileInfo->verticalScrollBar()->setValue(FileInfo->verticalScrollBar()->maximum());
     };
     for (Posted& item : posted) {
         if (item.change) {
