@@ -81,10 +81,15 @@ void TWindowODpreview::FormActivate()
                 item->setText(QString());
 
     // Its own walk, not the dictionary's cursor, which a download may be using.
-    const TCOObject* entry = LoadedDictionary ? LoadedDictionary->Head : nullptr;
+    const TCOObject* first = LoadedDictionary ? LoadedDictionary->Head : nullptr;
+    int entries = 0;
+    for (const TCOObject* entry = first; entry != nullptr; entry = entry->NextObject)
+        ++entries;
+    // What growing row by row gives, in one step: one row per entry from the second on.
+    if (entries >= 2)
+        grid->setRowCount(entries);
+    const TCOObject* entry = first;
     for (int row = 0; entry != nullptr; entry = entry->NextObject, ++row) {
-        if (row >= 1)
-            grid->setRowCount(row + 1);
         const PreviewRow texts = PreviewRowTexts(*entry, PreviewRadix, row == 0);
         for (int column = 0; column < PreviewColumns; ++column) {
             const QString text = QString::fromLatin1(texts[column].data(), static_cast<qsizetype>(texts[column].size()));
