@@ -6,10 +6,9 @@
 #include <string>
 
 #include "bench/GeneratedEds.h"
+#include "bench/SimulatedLink.h"
 #include "link/DictionaryDownload.h"
-#include "link/Vorxmaster.h"
 #include "od/EdsReader.h"
-#include "sim/SimulatedPort.h"
 
 namespace {
 
@@ -21,17 +20,9 @@ void BM_DownloadDictionary5000(benchmark::State& state)
         return;
     }
     SimulatedPort port("vbench1");
-    std::string message;
-    if (!port.Start(std::string(TESSALINE_SOURCE_DIR) + "/tests/sim/drive.eds", &message)) {
-        state.SkipWithError(("no simulated drive: " + message).c_str());
-        return;
-    }
     Vorxmaster link;
-    if (!link.OpenPort(port.Name16())) {
-        state.SkipWithError("cannot open the simulated drive's port");
+    if (!OpenSimulatedLink(state, port, link))
         return;
-    }
-    link.InitPort();
     int64_t failed = 0;
     for (auto _ : state) {
         const DownloadOutcome outcome =
