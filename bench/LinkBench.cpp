@@ -4,25 +4,16 @@
 
 #include <string>
 
-#include "link/Vorxmaster.h"
-#include "sim/SimulatedPort.h"
+#include "bench/SimulatedLink.h"
 
 namespace {
 
 void ReadObjectExchange(benchmark::State& state, uint16_t index)
 {
     SimulatedPort port("vbench0");
-    std::string message;
-    if (!port.Start(std::string(TESSALINE_SOURCE_DIR) + "/tests/sim/drive.eds", &message)) {
-        state.SkipWithError(("no simulated drive: " + message).c_str());
-        return;
-    }
     Vorxmaster link;
-    if (!link.OpenPort(port.Name16())) {
-        state.SkipWithError("cannot open the simulated drive's port");
+    if (!OpenSimulatedLink(state, port, link))
         return;
-    }
-    link.InitPort();
     TCOObject entry;
     int64_t failures = 0;
     for (auto _ : state) {

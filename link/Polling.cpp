@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "link/LinkState.h"
+
 std::atomic<bool> PollingEnabled{false};
 std::atomic<bool> PollBusy{false};
 std::atomic<int> RefreshPeriod{1000};
@@ -36,6 +38,10 @@ void SuspendPolling()
 void ResumePolling()
 {
     ClearPageRefreshed();
+    // While a download holds the link, nobody else's hand-back may start
+    // polling in the middle of it; the download resumes polling itself.
+    if (Link.HeldByOtherThread())
+        return;
     PollingEnabled = true;
 }
 

@@ -5,6 +5,11 @@
 // every page and every row, so once SuspendPolling returns no polling
 // exchange runs or starts until ResumePolling. Never call SuspendPolling on
 // the polling thread itself. There is no nesting count.
+//
+// While another thread holds `Link` (a dictionary download), ResumePolling
+// from any other thread leaves polling off, and that thread's exchanges are
+// refused by the session: writers, store/restore and disconnects cannot
+// interleave with the download.
 #pragma once
 
 #include <atomic>

@@ -29,11 +29,55 @@ uint64_t GetLE(const uint8_t* in, int width)
 
 bool FitsOneTransfer(const COData& data) { return data.Size >= 0 && data.Size <= MaxTransfer; }
 
+// Bytes no serial number holds: control characters and the protocol's Ack,
+// which a late answer would put in front of the number. (NUL ends it.)
+bool SerialNumberByte(uint8_t byte) { return byte >= 0x20 && byte != 0x7F && !(byte >= 0x80 && byte <= Ack); }
+
 }  // namespace
+
+template <typename Body>
+bool Vorxmaster::Exchange(Body body)
+{
+    std::lock_guard lock(m_exchange);
+    if (HeldByOtherThread())
+        return false;
+    m_commandSent = false;
+    const bool ok = body();
+    if (!ok && m_commandSent)
+        m_resync = true;
+    return ok;
+}
+
+void Vorxmaster::Hold()
+{
+    std::lock_guard lock(m_exchange);
+    m_holder = std::this_thread::get_id();
+}
+
+void Vorxmaster::Release()
+{
+    std::lock_guard lock(m_exchange);
+    m_holder = std::thread::id();
+    if (m_closePending.exchange(false) && m_open) {
+        _Vorx_CloseCOM(&Port);
+        m_open = false;
+    }
+}
+
+bool Vorxmaster::Held() const { return m_holder.load() != std::thread::id(); }
+
+bool Vorxmaster::HeldByOtherThread() const
+{
+    const std::thread::id holder = m_holder;
+    return holder != std::thread::id() && holder != std::this_thread::get_id();
+}
 
 bool Vorxmaster::OpenPort(const char16_t* portName)
 {
     std::lock_guard lock(m_exchange);
+    if (HeldByOtherThread())
+        return false;
+    m_resync = false;
     const bool opened = _Vorx_OpenCOM(portName, &Port) != 0;
     m_open = opened;
     return opened;
@@ -42,6 +86,8 @@ bool Vorxmaster::OpenPort(const char16_t* portName)
 uint8_t Vorxmaster::InitPort()
 {
     std::lock_guard lock(m_exchange);
+    if (HeldByOtherThread())
+        return 0;
     return _Vorx_InitCOM(&Port);
 }
 
@@ -52,6 +98,11 @@ void Vorxmaster::ClosePort()
     // disconnects) must not close a handle the library has since reused.
     if (!m_open)
         return;
+    // The holder's series ends first (a download stops between objects).
+    if (HeldByOtherThread()) {
+        m_closePending = true;
+        return;
+    }
     _Vorx_CloseCOM(&Port);
     m_open = false;
 }
@@ -73,12 +124,16 @@ int Vorxmaster::ReceiveTimeout() const
 uint8_t Vorxmaster::SendBytes(const void* bytes, uint8_t length)
 {
     std::lock_guard lock(m_exchange);
+    if (HeldByOtherThread())
+        return 0;
     return _Vorx_Transmit(Port, static_cast<const uint8_t*>(bytes), length);
 }
 
 bool Vorxmaster::ReceiveBytes(void* buffer, uint8_t length)
 {
     std::lock_guard lock(m_exchange);
+    if (HeldByOtherThread())
+        return false;
     return Receive(buffer, length);
 }
 
@@ -106,109 +161,148 @@ void Vorxmaster::SendCommand(uint8_t command)
 {
     // A late answer to an exchange that already timed out would otherwise be
     // read as the first answer of this one.
+    if (m_resync) {
+        DrainUntilQuiet();
+        m_resync = false;
+    }
     VComDiscardInput(Port);
+    m_commandSent = true;
     Send(&command, 1);
+}
+
+void Vorxmaster::DrainUntilQuiet()
+{
+    const int portTimeout = VComReceiveTimeout(Port);
+    if (portTimeout < 0)
+        return;
+    VComSetReceiveTimeout(Port, resyncQuietMs);
+    // Bounded, so a line that never falls quiet cannot hold the session.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(20 * resyncQuietMs + 1000);
+    uint8_t scratch[MaxTransfer];
+    while (std::chrono::steady_clock::now() < giveUp) {
+        if (Receive(scratch, 1))
+            continue;
+        break;  // quiet for resyncQuietMs, or the port has gone
+    }
+    VComSetReceiveTimeout(Port, portTimeout);
 }
 
 bool Vorxmaster::OpenSession()
 {
-    std::lock_guard lock(m_exchange);
-    SendCommand(CmdOpenSession);
-    return ExpectAck();
+    return Exchange([this] {
+        SendCommand(CmdOpenSession);
+        return ExpectAck();
+    });
 }
 
 bool Vorxmaster::CloseSession()
 {
-    std::lock_guard lock(m_exchange);
-    SendCommand(CmdCloseSession);
-    return ExpectAck();
+    return Exchange([this] {
+        SendCommand(CmdCloseSession);
+        return ExpectAck();
+    });
 }
 
 bool Vorxmaster::ClearDictionary()
 {
-    std::lock_guard lock(m_exchange);
-    SendCommand(CmdClearDictionary);
-    return ExpectAck();
+    return Exchange([this] {
+        SendCommand(CmdClearDictionary);
+        return ExpectAck();
+    });
 }
 
 bool Vorxmaster::ReadSerialNumber(uint8_t* buffer16)
 {
-    std::lock_guard lock(m_exchange);
-    SendCommand(CmdReadSerialNumber);
-    return Receive(buffer16, SerialNumberLength);
+    return Exchange([&] {
+        SendCommand(CmdReadSerialNumber);
+        uint8_t received[SerialNumberLength];
+        if (!Receive(received, SerialNumberLength))
+            return false;
+        // The number ends at its first NUL; what follows is padding.
+        for (uint8_t byte : received) {
+            if (byte == 0)
+                break;
+            if (!SerialNumberByte(byte))
+                return false;
+        }
+        std::memcpy(buffer16, received, SerialNumberLength);
+        return true;
+    });
 }
 
 bool Vorxmaster::WriteSerialNumber(const char* text)
 {
     if (text == nullptr || std::strlen(text) != SerialNumberLength)
         return false;
-    std::lock_guard lock(m_exchange);
-    SendCommand(CmdWriteSerialNumber);
-    if (!ExpectAck())
-        return false;
-    Send(text, SerialNumberLength);
-    return ExpectAck();
+    return Exchange([&] {
+        SendCommand(CmdWriteSerialNumber);
+        if (!ExpectAck())
+            return false;
+        Send(text, SerialNumberLength);
+        return ExpectAck();
+    });
 }
 
 bool Vorxmaster::ReadObject(uint16_t index, uint8_t subIndex, TCOObject& entry)
 {
-    std::lock_guard lock(m_exchange);
-    SendCommand(CmdReadObject);
-    if (!ExpectAck())
-        return false;
-    PutLE(HeaderBuffer, index, 2);
-    HeaderBuffer[2] = subIndex;
-    Send(HeaderBuffer, ObjectAddressLength);
-    if (!ExpectAck())
-        return false;
+    return Exchange([&]() -> bool {
+        SendCommand(CmdReadObject);
+        if (!ExpectAck())
+            return false;
+        PutLE(HeaderBuffer, index, 2);
+        HeaderBuffer[2] = subIndex;
+        Send(HeaderBuffer, ObjectAddressLength);
+        if (!ExpectAck())
+            return false;
 
-    const uint8_t ack = Ack;
-    const uint8_t nak = Nak;
-    Send(&ack, 1);
-    if (!Receive(HeaderBuffer, ReadAnswerLength))
-        return false;
-    entry.Index = index;
-    entry.SubIndex = subIndex;
-    entry.DataSize = static_cast<uint32_t>(GetLE(HeaderBuffer, 4));
-    entry.Attributes = static_cast<uint16_t>(GetLE(HeaderBuffer + 4, 2));
-    ReceiveLength = static_cast<uint32_t>(GetLE(HeaderBuffer + 6, 4));
+        const uint8_t ack = Ack;
+        const uint8_t nak = Nak;
+        Send(&ack, 1);
+        if (!Receive(HeaderBuffer, ReadAnswerLength))
+            return false;
+        entry.Index = index;
+        entry.SubIndex = subIndex;
+        entry.DataSize = static_cast<uint32_t>(GetLE(HeaderBuffer, 4));
+        entry.Attributes = static_cast<uint16_t>(GetLE(HeaderBuffer + 4, 2));
+        ReceiveLength = static_cast<uint32_t>(GetLE(HeaderBuffer + 6, 4));
 
-    // Each block must fit one transfer; a longer one is cancelled like an
-    // allocation that failed.
-    if (ReceiveLength > static_cast<uint32_t>(MaxTransfer)) {
-        Send(&nak, 1);
-        return false;
-    }
-    const auto length = static_cast<uint8_t>(ReceiveLength);
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length > 0 ? length : 1]);
-    if (!buffer) {
-        Send(&nak, 1);
-        return false;
-    }
-    ReceiveBuffer = buffer.get();
-    struct ClearOnExit {
-        uint8_t*& pointer;
-        ~ClearOnExit() { pointer = nullptr; }
-    } clearOnExit{ReceiveBuffer};
+        // Each block must fit one transfer; a longer one is cancelled like an
+        // allocation that failed.
+        if (ReceiveLength > static_cast<uint32_t>(MaxTransfer)) {
+            Send(&nak, 1);
+            return false;
+        }
+        const auto length = static_cast<uint8_t>(ReceiveLength);
+        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length > 0 ? length : 1]);
+        if (!buffer) {
+            Send(&nak, 1);
+            return false;
+        }
+        ReceiveBuffer = buffer.get();
+        struct ClearOnExit {
+            uint8_t*& pointer;
+            ~ClearOnExit() { pointer = nullptr; }
+        } clearOnExit{ReceiveBuffer};
 
-    Send(&ack, 1);
-    if (!Receive(ReceiveBuffer, length))
-        return false;
-    entry.Value.SetBytes(ReceiveBuffer, length);
-
-    if (entry.Attributes & Attr::Limits) {
         Send(&ack, 1);
         if (!Receive(ReceiveBuffer, length))
             return false;
-        entry.LowLimit.SetBytes(ReceiveBuffer, length);
-        Send(&ack, 1);
-        if (!Receive(ReceiveBuffer, length))
-            return false;
-        entry.HighLimit.SetBytes(ReceiveBuffer, length);
-    }
+        entry.Value.SetBytes(ReceiveBuffer, length);
 
-    Send(&ack, 1);
-    return true;
+        if (entry.Attributes & Attr::Limits) {
+            Send(&ack, 1);
+            if (!Receive(ReceiveBuffer, length))
+                return false;
+            entry.LowLimit.SetBytes(ReceiveBuffer, length);
+            Send(&ack, 1);
+            if (!Receive(ReceiveBuffer, length))
+                return false;
+            entry.HighLimit.SetBytes(ReceiveBuffer, length);
+        }
+
+        Send(&ack, 1);
+        return true;
+    });
 }
 
 bool Vorxmaster::WriteObject(uint16_t index, uint8_t subIndex, const COData& value)
@@ -220,27 +314,28 @@ bool Vorxmaster::WriteObject(uint16_t index, uint8_t subIndex, const COData& val
 {
     if (!FitsOneTransfer(value))
         return false;
-    std::lock_guard lock(m_exchange);
-    SendCommand(CmdWriteObject);
-    if (!ExpectAck())
-        return false;
-    PutLE(HeaderBuffer, index, 2);
-    HeaderBuffer[2] = subIndex;
-    Send(HeaderBuffer, ObjectAddressLength);
-    if (!Receive(HeaderBuffer, SizeAnswerLength))
-        return false;
-    const uint32_t driveSize = static_cast<uint32_t>(GetLE(HeaderBuffer, 4));
-    if (driveSize > static_cast<uint32_t>(value.Size) || driveSize < narrowestSize ||
-        (driveSize == 0 && value.Size != 0)) {
-        const uint8_t nak = Nak;
-        Send(&nak, 1);
-        return false;
-    }
-    const uint8_t ack = Ack;
-    Send(&ack, 1);
-    // Little-endian: the low bytes come first.
-    Send(value.Data, static_cast<uint8_t>(driveSize));
-    return ExpectAck();
+    return Exchange([&]() -> bool {
+        SendCommand(CmdWriteObject);
+        if (!ExpectAck())
+            return false;
+        PutLE(HeaderBuffer, index, 2);
+        HeaderBuffer[2] = subIndex;
+        Send(HeaderBuffer, ObjectAddressLength);
+        if (!Receive(HeaderBuffer, SizeAnswerLength))
+            return false;
+        const uint32_t driveSize = static_cast<uint32_t>(GetLE(HeaderBuffer, 4));
+        if (driveSize > static_cast<uint32_t>(value.Size) || driveSize < narrowestSize ||
+            (driveSize == 0 && value.Size != 0)) {
+            const uint8_t nak = Nak;
+            Send(&nak, 1);
+            return false;
+        }
+        const uint8_t ack = Ack;
+        Send(&ack, 1);
+        // Little-endian: the low bytes come first.
+        Send(value.Data, static_cast<uint8_t>(driveSize));
+        return ExpectAck();
+    });
 }
 
 bool Vorxmaster::DownloadObject(const TCOObject& entry)
@@ -249,62 +344,68 @@ bool Vorxmaster::DownloadObject(const TCOObject& entry)
     if (!FitsOneTransfer(entry.Value) ||
         (limits && (!FitsOneTransfer(entry.LowLimit) || !FitsOneTransfer(entry.HighLimit))))
         return false;
-    std::lock_guard lock(m_exchange);
-    SendCommand(CmdDownloadObject);
-    if (!ExpectAck())
-        return false;
-    PutLE(HeaderBuffer, entry.Index, 2);
-    HeaderBuffer[2] = entry.SubIndex;
-    PutLE(HeaderBuffer + 3, entry.DataSize, 4);
-    PutLE(HeaderBuffer + 7, entry.Attributes, 2);
-    PutLE(HeaderBuffer + 9, static_cast<uint32_t>(entry.Value.Size), 4);
-    Send(HeaderBuffer, DownloadHeaderLength);
-    if (!ExpectAck())
-        return false;
-    Send(entry.Value.Data, static_cast<uint8_t>(entry.Value.Size));
-    if (limits) {
+    return Exchange([&]() -> bool {
+        SendCommand(CmdDownloadObject);
         if (!ExpectAck())
             return false;
-        Send(entry.LowLimit.Data, static_cast<uint8_t>(entry.LowLimit.Size));
+        PutLE(HeaderBuffer, entry.Index, 2);
+        HeaderBuffer[2] = entry.SubIndex;
+        PutLE(HeaderBuffer + 3, entry.DataSize, 4);
+        PutLE(HeaderBuffer + 7, entry.Attributes, 2);
+        PutLE(HeaderBuffer + 9, static_cast<uint32_t>(entry.Value.Size), 4);
+        Send(HeaderBuffer, DownloadHeaderLength);
         if (!ExpectAck())
             return false;
-        Send(entry.HighLimit.Data, static_cast<uint8_t>(entry.HighLimit.Size));
-    }
-    return ExpectAck();
+        Send(entry.Value.Data, static_cast<uint8_t>(entry.Value.Size));
+        if (limits) {
+            if (!ExpectAck())
+                return false;
+            Send(entry.LowLimit.Data, static_cast<uint8_t>(entry.LowLimit.Size));
+            if (!ExpectAck())
+                return false;
+            Send(entry.HighLimit.Data, static_cast<uint8_t>(entry.HighLimit.Size));
+        }
+        return ExpectAck();
+    });
 }
 
 bool Vorxmaster::SaveDictionary()
 {
-    std::lock_guard lock(m_exchange);
-    SendCommand(CmdSaveDictionary);
+    return Exchange([&]() -> bool {
+        SendCommand(CmdSaveDictionary);
 
-    // Short receives, so a silent drive is given up after the attempts
-    // rather than after attempts times the port's full time-out.
-    const int portTimeout = VComReceiveTimeout(Port);
-    VComSetReceiveTimeout(Port, saveTiming.attemptReceiveTimeoutMs);
-    bool result = false;
-    for (int attempt = 0; attempt < saveTiming.attempts; ++attempt) {
-        uint8_t answer = 0;
-        if (Receive(&answer, 1)) {
-            result = answer == Ack;
-            break;
+        // Short receives, so a silent drive is given up after the attempts
+        // rather than after attempts times the port's full time-out.
+        const int portTimeout = VComReceiveTimeout(Port);
+        VComSetReceiveTimeout(Port, saveTiming.attemptReceiveTimeoutMs);
+        bool result = false;
+        for (int attempt = 0; attempt < saveTiming.attempts; ++attempt) {
+            uint8_t answer = 0;
+            if (Receive(&answer, 1)) {
+                result = answer == Ack;
+                break;
+            }
+            // A drive that has gone will not answer: no use waiting for it.
+            if (VComPortGone(Port))
+                break;
+            if (processMessages)
+                processMessages();
+            if (saveTiming.sleepBetweenAttemptsMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(saveTiming.sleepBetweenAttemptsMs));
         }
-        if (processMessages)
-            processMessages();
-        if (saveTiming.sleepBetweenAttemptsMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(saveTiming.sleepBetweenAttemptsMs));
-    }
-    VComSetReceiveTimeout(Port, portTimeout);
-    return result;
+        VComSetReceiveTimeout(Port, portTimeout);
+        return result;
+    });
 }
 
 bool Vorxmaster::Reboot()
 {
-    std::lock_guard lock(m_exchange);
-    SendCommand(CmdReboot);
-    if (!ExpectAck())
-        return false;
-    PutLE(HeaderBuffer, RebootConfirmation, 4);
-    Send(HeaderBuffer, 4);
-    return true;
+    return Exchange([&]() -> bool {
+        SendCommand(CmdReboot);
+        if (!ExpectAck())
+            return false;
+        PutLE(HeaderBuffer, RebootConfirmation, 4);
+        Send(HeaderBuffer, 4);
+        return true;
+    });
 }

@@ -7,12 +7,23 @@
 // bytes of two threads never interleave on the port, whatever the callers do.
 // The polling hand-over (SuspendPolling/ResumePolling) is still what keeps
 // the polling thread from starting exchanges while another user works.
+//
+// A long series of exchanges that nothing may interleave with (a dictionary
+// download) holds the session for its thread: while it does, every
+// operation from another thread is refused at once (false, nothing sent),
+// and a ClosePort from another thread is carried out when the hold ends.
+//
+// After an operation fails part way (a time-out, a wrong byte), the drive may
+// still answer it late; the next command first drains the input until the
+// line has been quiet for `resyncQuietMs`, so a late answer never becomes
+// the start of a later one.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "od/CODictionary.h"
 
@@ -49,10 +60,25 @@ public:
 
     bool IsOpen() const;
 
+    // The hold for the calling thread (see above). Hold waits for a running
+    // exchange of another thread to end. Release carries out a deferred close.
+    void Hold();
+    void Release();
+    bool HeldByOtherThread() const;  // held, and not by the calling thread
+    bool Held() const;
+    // A ClosePort from another thread is waiting for the hold to end.
+    bool ClosePending() const { return m_closePending; }
+
+    // How long the line must stay quiet before the command that follows a
+    // failed operation; tests change it.
+    int resyncQuietMs = 100;
+
     // SaveDictionary waits for the drive's answer in attempts: each attempt
     // receives with this short time-out, then runs `processMessages` (if set)
     // and sleeps. 1000 attempts of about 15 ms give a silent drive up after
-    // about 15 s. Tests shorten these.
+    // about 15 s; a port that hangs up ends the wait at once. Tests shorten
+    // these. `processMessages` runs while the exchange lock is held: it must
+    // not reach this session.
     struct SaveTiming {
         int attempts = 1000;
         int attemptReceiveTimeoutMs = 5;
@@ -71,9 +97,19 @@ private:
     void Send(const void* bytes, uint8_t length);
     bool Receive(void* buffer, uint8_t length);
     bool ExpectAck();
-    void SendCommand(uint8_t command);  // discards stale input first
+    void SendCommand(uint8_t command);  // drains or discards stale input first
+    void DrainUntilQuiet();
+    // Runs one operation's exchange under the lock, unless another thread
+    // holds the session; a failure after the command was sent asks the next
+    // command to drain first.
+    template <typename Body>
+    bool Exchange(Body body);
 
     mutable std::mutex m_exchange;
+    std::atomic<std::thread::id> m_holder{};
+    std::atomic<bool> m_closePending{false};
+    bool m_commandSent = false;
+    bool m_resync = false;
     uint8_t HeaderBuffer[16] = {};
     uint32_t Port = 0;
     std::atomic<bool> m_open{false};

@@ -349,3 +349,18 @@ void VComDiscardInput(uint32_t port)
             break;
     }
 }
+
+bool VComPortGone(uint32_t port)
+{
+    auto open = Ports().Find(port);
+    if (!open)
+        return true;
+    pollfd entry{open->fd, POLLIN, 0};
+    int ready;
+    do
+        ready = ::poll(&entry, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    // POLLHUP may come with POLLIN while the last bytes are still unread;
+    // those are not worth waiting for on a port that has gone.
+    return ready > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}

@@ -52,6 +52,8 @@ int VComReceiveTimeout(uint32_t port);
 void VComSetTransmitTimeout(uint32_t port, int milliseconds);
 // Drops every byte that has arrived but not been received yet.
 void VComDiscardInput(uint32_t port);
+// True when the handle is not open or its device has hung up or failed.
+bool VComPortGone(uint32_t port);
 
 // Lists USB ports by walking <root>/class/tty instead of asking udev, so the
 // listing can be tried on a fake sysfs tree. nullptr returns to the real one.

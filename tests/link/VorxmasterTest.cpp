@@ -580,6 +580,84 @@ TEST_F(LinkFailureTest, OperationsOnAClosedSessionFail)
     EXPECT_TRUE(Drive().Transcript().empty());
 }
 
+// --- late answers and a vanished drive ---------------------------------------
+
+// A save answered long after the host gave up, while reads of the serial
+// number go on (as the device monitor's probes do): the late Ack arrives in
+// the middle of a read and must not shift the number.
+TEST_F(LinkFailureTest, ALateSaveAnswerNeverShiftsASerialNumber)
+{
+    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Delay, 0, 800});
+    link.SetReceiveTimeout(100);
+    link.resyncQuietMs = 30;  // shorter than the delay: the number's own check must hold
+    link.saveTiming = {20, 5, 5};
+    ASSERT_FALSE(link.SaveDictionary());
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    int reads = 0;
+    int taken = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        uint8_t serial[16] = {};
+        if (link.ReadSerialNumber(serial)) {
+            ++taken;
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber)
+                << "read " << reads;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(reads++ % 4 * 5));
+    }
+    EXPECT_GT(taken, 0);
+    uint8_t serial[16] = {};
+    ASSERT_TRUE(link.ReadSerialNumber(serial));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber);
+}
+
+TEST_F(LinkFailureTest, ASecondSaveIsNotAnsweredByTheFirstOnesLateAck)
+{
+    // The first save is answered 1.6 s late, after the host gave up (about
+    // 1 s) and while a second save waits; the drive refuses the second.
+    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Delay, 0, 1600});
+    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::WrongByte, DriveSim::Refused});
+    link.saveTiming = {50, 20, 0};
+    link.resyncQuietMs = 1000;
+    EXPECT_FALSE(link.SaveDictionary());
+    EXPECT_FALSE(link.SaveDictionary());
+    const auto transcript = Finished(2);
+    ASSERT_EQ(transcript.size(), 2u);
+    EXPECT_EQ(transcript[1].Sent(), std::vector<uint8_t>{DriveSim::Refused});
+}
+
+TEST_F(LinkFailureTest, ASerialNumberWithControlBytesIsNotTaken)
+{
+    const std::string cases[] = {std::string("\xA0") + "TSL000000000000", "TSL00000\x06" "0000000", "TSL0000000000\x7F" "01"};
+    for (const std::string& sent : cases) {
+        SCOPED_TRACE(Hex(std::vector<uint8_t>(sent.begin(), sent.end())));
+        Drive().SetSerialNumber(sent);
+        uint8_t serial[16] = {'x'};
+        EXPECT_FALSE(link.ReadSerialNumber(serial));
+        EXPECT_EQ(serial[0], 'x');  // the caller's buffer is left alone
+    }
+    Drive().SetSerialNumber("0010020DC1A00641");
+    uint8_t serial[16] = {};
+    ASSERT_TRUE(link.ReadSerialNumber(serial));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), "0010020DC1A00641");
+}
+
+TEST_F(LinkFailureTest, AHangUpEndsTheSaveAtOnce)
+{
+    // The drive vanishes while the host waits for its answer.
+    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Hold});
+    link.saveTiming = Vorxmaster::SaveTiming{};  // 1000 attempts
+    int failedAttempts = 0;
+    link.processMessages = [&] {
+        if (++failedAttempts == 5)
+            Drive().HangUp();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.SaveDictionary());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(failedAttempts, 50) << failedAttempts;
+}
+
 // --- threads --------------------------------------------------------------------
 
 TEST_F(LinkTest, TwoThreadsNeverInterleaveTheirBytes)
@@ -646,4 +724,37 @@ TEST_F(LinkTest, ShortLivedProbesReadTheSerialNumberOneAfterAnother)
         probe.ClosePort();
     }
     EXPECT_FALSE(Drive().SessionOpen());
+}
+
+TEST_F(LinkTest, WhileAThreadHoldsTheSessionOtherThreadsAreRefusedAndTheirCloseWaits)
+{
+    std::atomic<int> step{0};
+    std::thread holder([&] {
+        link.Hold();
+        step = 1;
+        WaitUntil([&] { return step == 2; });
+        EXPECT_TRUE(link.OpenSession());  // the holder's own exchanges go on
+        EXPECT_TRUE(link.IsOpen());
+        link.Release();
+        step = 3;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return step == 1; }));
+    EXPECT_TRUE(link.HeldByOtherThread());
+    COData value;
+    value.SetU8(42);
+    EXPECT_FALSE(link.WriteObject(0x2000, 0, value));
+    uint8_t serial[16];
+    EXPECT_FALSE(link.ReadSerialNumber(serial));
+    EXPECT_FALSE(link.CloseSession());
+    link.ClosePort();  // waits for the hold to end
+    EXPECT_TRUE(link.ClosePending());
+    step = 2;
+    ASSERT_TRUE(WaitUntil([&] { return step == 3; }));
+    holder.join();
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_FALSE(link.ClosePending());
+    const auto transcript = Finished(1);
+    ASSERT_EQ(transcript.size(), 1u);  // only the holder's exchange reached the drive
+    EXPECT_EQ(transcript[0].Command, CmdOpenSession);
+    EXPECT_EQ(Drive().Value(0x2000, 0), std::vector<uint8_t>{7});
 }

@@ -1,0 +1,77 @@
+#include "tools/EDSloader.h"
+
+#include <QPushButton>
+
+#include "app/MainWindow.h"
+#include "app/Windows.h"
+#include "link/DictionaryDownload.h"
+#include "link/LinkState.h"
+#include "link/Polling.h"
+#include "tools/ODupdateWindow.h"
+
+std::atomic<bool> StartRequest{false};
+std::atomic<bool> AbortRequest{false};
+std::atomic<bool> LoaderBusy{false};
+
+EDSloader::EDSloader(TWindowODupdate* window) : m_window(window)
+{
+    m_thread.Start([this] { Execute(); });
+}
+
+EDSloader::~EDSloader()
+{
+    AbortRequest = true;
+    m_thread.Stop();
+    StartRequest = false;
+    AbortRequest = false;
+}
+
+void EDSloader::Execute()
+{
+    while (!m_thread.Stopping()) {
+        if (!StartRequest) {
+            m_thread.SleepFor(10);
+            continue;
+        }
+        StartRequest = false;
+        LoaderBusy = true;
+        RunDownload();
+    }
+}
+
+void EDSloader::RunDownload()
+{
+    TWindowODupdate* window = m_window;
+    SuspendPolling();
+    // From here on only this thread's exchanges reach the drive, and nobody
+    // else's ResumePolling starts polling before the download ends.
+    Link.Hold();
+    SuspendPolling();
+    window->PostChange([window] {
+        if (MainWindow)
+            MainWindow->LockWindowsExcept(window);
+        window->LoadODButton->setText(window->StopCaption);
+        window->PreViewButton->setEnabled(false);
+        window->PathButton->setEnabled(false);  // the dictionary stays as it is
+    });
+
+    if (LoadedDictionary != nullptr)
+        DownloadDictionary(
+            Link, *LoadedDictionary, [window](const std::string& line) { window->PostLog(line); },
+            // A disconnect during the download waits for it: stop at the next entry.
+            [this] { return AbortRequest || Link.ClosePending() || m_thread.Stopping(); });
+
+    AbortRequest = false;
+    window->PostChange([window] {
+        window->LoadODButton->setText(window->LoadCaption);
+        window->PreViewButton->setEnabled(true);
+        window->PathButton->setEnabled(true);
+    });
+    LoaderBusy = false;
+    Link.Release();
+    ResumePolling();
+    window->PostChange([] {
+        if (MainWindow)
+            MainWindow->UnlockWindows();
+    });
+}
