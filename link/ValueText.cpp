@@ -7,6 +7,19 @@ namespace {
 
 int EffectiveRadix(int radix) { return radix == 16 ? 16 : 10; }
 
+// A drive answers INTEGER24 in 3 bytes and INTEGER40 to INTEGER56 in 5 to 7:
+// the getter reads the missing high bytes as zero, so the sign is taken from
+// the highest byte the drive sent.
+int64_t SignedValue(const COData& value, int32_t width)
+{
+    if (value.Size <= 0 || value.Size >= width)
+        return width == 4 ? value.GetI32() : value.GetI64();
+    const int bits = value.Size * 8;
+    const uint64_t sign = uint64_t{1} << (bits - 1);
+    const uint64_t raw = value.GetU64() & ((uint64_t{1} << bits) - 1);
+    return static_cast<int64_t>((raw ^ sign) - sign);
+}
+
 }  // namespace
 
 std::string UnsignedValueText(uint64_t value, int radix)
@@ -64,9 +77,9 @@ std::optional<std::string> ValueColumnText(const TCOObject& entry, int radix)
     if (attributes & Attr::I16)
         text = SignedValueText(value.GetI16(), radix);
     if (attributes & Attr::I32)
-        text = SignedValueText(value.GetI32(), radix);
+        text = SignedValueText(SignedValue(value, 4), radix);
     if (attributes & Attr::I64)
-        text = SignedValueText(value.GetI64(), radix);
+        text = SignedValueText(SignedValue(value, 8), radix);
     if (attributes & Attr::F32)
         text = RealValueText(static_cast<double>(value.GetF32()));
     if (attributes & Attr::F64)
