@@ -1,6 +1,7 @@
 // StartConfig.cfg and TmpConfig.cfg on any text: never more than five
-// language records and the items to show within them; and a language chosen and written back into the
-// file is the one read from it at the next start.
+// language records, never an item captioned from a record that is not
+// there; and a language chosen and written back into the file is the one
+// read from it at the next start.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -17,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const StartSettings settings = ReadStartConfig(lines);
     const size_t records = static_cast<size_t>(std::clamp(settings.LanguageCount, 0, MaxLanguageItems));
     if (settings.Languages.size() != records || settings.VisibleLanguageItems < 0 ||
-        settings.VisibleLanguageItems > static_cast<int>(records) || settings.Logos.size() > lines.size())
+        settings.VisibleLanguageItems > MaxLanguageItems || settings.CaptionedLanguageItems < 0 ||
+        settings.CaptionedLanguageItems > static_cast<int>(records) || settings.Logos.size() > lines.size())
         std::abort();
 
     // Each language of the file written back as the choice; the file's
