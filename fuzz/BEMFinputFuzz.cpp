@@ -1,10 +1,10 @@
 // The back-EMF window's nine edits on any texts (the input's parts between
 // NUL bytes after a first byte that picks the decimal separator), through
 // the window's own steps: each edit's rule, then the calculation and the
-// chart's geometry. An edit's rule keeps its value within the edit's range,
-// shows a text that reads back to that value and finds its own text stable
-// (the window applies it again to the text it sets); registers stay within
-// their fields and the curves within their plots.
+// chart's geometry. An edit's rule keeps its value within the edit's range
+// and, applied again to the text it sets as the window does, settles within
+// a round or two on a text that reads back to its value; registers stay
+// within their fields and the curves within their plots.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -44,13 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         if (!(change.value >= 0 && change.value <= rule.maximum))
             std::abort();
-        const InputChange again = ApplyInputRule(change.text, rule, separator);
-        if (again.text != change.text || again.value != change.value)
-            std::abort();
+        // The window applies the rule again to each text it sets; a leading
+        // separator written as "0." can need one more round to fit the edit.
+        InputChange settled = change;
+        for (int round = 0;; ++round) {
+            const InputChange again = ApplyInputRule(settled.text, rule, separator);
+            if (again.text == settled.text && again.value == settled.value)
+                break;
+            if (round == 2 || again.text.size() >= settled.text.size())
+                std::abort();
+            settled = again;
+        }
         bool failed = false;
-        if (ParseClamped(change.text, 0, rule.maximum, separator, failed) != change.value)
+        if (ParseClamped(settled.text, 0, rule.maximum, separator, failed) != settled.value)
             std::abort();
-        InputValue(inputs, static_cast<BEMFinput>(i)) = change.value;
+        InputValue(inputs, static_cast<BEMFinput>(i)) = settled.value;
     }
 
     ApplyMinimums(inputs);
