@@ -404,12 +404,10 @@ bool TMainWindow::ReadStartConfig()
     LanguageCount = settings.LanguageCount;
     Languages = settings.Languages;
     if (settings.VisibleLanguageItems > 0)
-        for (int k = 0; k < MaxLanguageItems; ++k) {
-            QAction* item = MenuItem(QString("L%1").arg(k));
-            item->setVisible(k < settings.VisibleLanguageItems);
-            if (k < settings.VisibleLanguageItems)
-                item->setText(QString::fromStdString(Languages[k].Caption));
-        }
+        for (int k = 0; k < MaxLanguageItems; ++k)
+            MenuItem(QString("L%1").arg(k))->setVisible(k < settings.VisibleLanguageItems);
+    for (int k = 0; k < settings.CaptionedLanguageItems; ++k)
+        MenuItem(QString("L%1").arg(k))->setText(QString::fromStdString(Languages[k].Caption));
     return true;
 }
 

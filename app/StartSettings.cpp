@@ -52,6 +52,8 @@ StartSettings ReadStartConfig(const TextLines& lines)
         if (StartsWith(line, "Logo"))
             settings.Logos.push_back(ConfigQuotedValue(line));
     }
+    if (settings.LanguageCount >= 1 && settings.LanguageCount <= MaxLanguageItems)
+        settings.CaptionedLanguageItems = settings.LanguageCount;
     return settings;
 }
 

@@ -22,6 +22,10 @@ struct StartSettings {
     // The number of Language items to show, from the last count line that
     // gave 1 to 5; 0 leaves the five items as designed.
     int VisibleLanguageItems = 0;
+    // The number of Language items that take the captions of records 0 on:
+    // the final count when it is 1 to 5, else 0. A later count line may
+    // leave fewer records than items shown, so the shown items are no guide.
+    int CaptionedLanguageItems = 0;
     std::vector<std::string> Logos;  // each "Logo" line's picture name, in file order
     // The text of a "Language.Count" value that is no whole number; reading
     // stopped at that line, so nothing after it is taken.

@@ -61,6 +61,14 @@ TEST(StartSettings, LanguageCounts)
     const StartSettings twice = ReadStartConfig({"Language.Count = 2;", "Language.Count = 7;"});
     EXPECT_EQ(twice.Languages.size(), 5u);
     EXPECT_EQ(twice.VisibleLanguageItems, 2);
+    EXPECT_EQ(twice.CaptionedLanguageItems, 0);
+    // Items stay shown that no record is behind: only the final count captions them.
+    const StartSettings shrunk = ReadStartConfig({"Language.Count = 3;", "Language.Count = -3;"});
+    EXPECT_EQ(shrunk.VisibleLanguageItems, 3);
+    EXPECT_TRUE(shrunk.Languages.empty());
+    EXPECT_EQ(shrunk.CaptionedLanguageItems, 0);
+    const StartSettings grown = ReadStartConfig({"Language.Count = 0;", "Language.Count = 4;"});
+    EXPECT_EQ(grown.CaptionedLanguageItems, 4);
 }
 
 TEST(StartSettings, LanguagePackIsTheLastLinesAndARewriteTakesTheFirst)

@@ -246,6 +246,19 @@ TEST_F(StartUp, LanguageCountsOutsideOneToFiveKeepEveryItemAndNeverCrash)
     }
 }
 
+TEST_F(StartUp, ALaterCountWithFewerRecordsKeepsTheEarlierItemsWithoutCaptions)
+{
+    dir.Write("settings/StartConfig.cfg", "Language.Count = 2;\r\nLanguage.Type[0].Caption = \"English\";\r\n"
+                                          "Language.Count = -3;\r\n");
+    Start();
+    EXPECT_TRUE(boxes.Boxes.empty());
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(MainWindow->MenuItem(QString("L%1").arg(k))->isVisible(), k < 2) << k;
+    EXPECT_NE(Caption("L0"), "English");  // the record went with the first table
+    MainWindow->MenuItem("L0")->trigger();
+    EXPECT_FALSE(MainWindow->MenuItem("L0")->isChecked());
+}
+
 TEST_F(StartUp, AMissingOrUnreadableLanguageFileOfAnotherWindowEndsTheProgramThere)
 {
     for (const bool directory : {false, true}) {
