@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
@@ -66,7 +67,7 @@ std::string ToStd(const QString& text)
 TWindowEditVal::TWindowEditVal(QWidget* owner) : TForm("WindowEditVal", "TWindowEditVal", owner)
 {
     // A caption bar but no border icons, always on top.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(FormWindowType() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QString());
     setFont(DesignFont(11));
     setFixedSize(365, 130);
@@ -194,6 +195,8 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     Editing = false;
     ObjectEditInfo = request;
     move(topLeft);
+    m_keepOnScreen = true;
+    KeepOnScreen();
     setWindowTitle(caption);
     SetFieldText(valueText);
     UpDateTimer->start();
@@ -231,11 +234,7 @@ ParameterPage* TWindowEditVal::SourcePage() const
 
 void TWindowEditVal::SetSourceGridEnabled(bool on)
 {
-    if (DisabledPageCode != 0) {
-        if (ParameterPage* held = PageOfCode(DisabledPageCode))
-            held->SetGridHeld(false);
-        DisabledPageCode = 0;
-    }
+    EndGridHold();
     if (ParameterPage* page = SourcePage())
         page->SetGridHeld(!on);
     DisabledPageCode = on ? 0 : static_cast<int>(ObjectEditInfo.PageCode);
@@ -251,6 +250,48 @@ void TWindowEditVal::CloseEditor()
 void TWindowEditVal::CancelClick()
 {
     CloseEditor();
+}
+
+void TWindowEditVal::FormClose()
+{
+    UpDateTimer->stop();
+    SetSourceGridEnabled(true);
+}
+
+void TWindowEditVal::EndGridHold()
+{
+    if (DisabledPageCode == 0)
+        return;
+    if (ParameterPage* held = PageOfCode(DisabledPageCode))
+        held->SetGridHeld(false);
+    DisabledPageCode = 0;
+}
+
+void TWindowEditVal::KeepOnScreen()
+{
+    if (!m_keepOnScreen)
+        return;
+    const QRect frame = frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr || screen->availableGeometry().contains(frame))
+        return;
+    const QPoint fitted = FitIntoArea(frame.topLeft(), frame.size(), screen->availableGeometry());
+    if (fitted != frame.topLeft())
+        move(fitted);
+}
+
+void TWindowEditVal::moveEvent(QMoveEvent* event)
+{
+    TForm::moveEvent(event);
+    KeepOnScreen();
+}
+
+void TWindowEditVal::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    KeepOnScreen();
 }
 
 void TWindowEditVal::WriteClick()
@@ -290,7 +331,12 @@ bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
 
 void TWindowEditVal::mousePressEvent(QMouseEvent* event)
 {
-    // A press on a free spot moves the dialog as its caption bar would.
+    // A press on a free spot moves the dialog as its caption bar would; a
+    // press on a control (a bit) is that control's, even where the control
+    // leaves it unhandled.
+    if (childAt(event->position().toPoint()) != nullptr)
+        return;
+    m_keepOnScreen = false;
     if (windowHandle() && windowHandle()->startSystemMove())
         return;
     m_dragging = true;
@@ -328,6 +374,9 @@ void TWindowEditVal::PauseTimerTimer()
     if (!Connected) {
         hide();
         UpDateTimer->stop();
+        // The edit is over: the page's own state decides its grid from now
+        // on (disabled while offline, enabled after its next load).
+        EndGridHold();
     }
 }
 

@@ -68,7 +68,11 @@ public:
 
 protected:
     void FormActivate() override;
+    // Closed by the window manager: released as by Cancel.
+    void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -78,8 +82,13 @@ private:
     void SetClientHeight(int height);
     void SetFieldText(const QString& text);
     void CloseEditor();
+    void EndGridHold();
+    void KeepOnScreen();
 
     bool m_inChange = false;
     bool m_dragging = false;
+    // From opening until the user moves it, the editor is kept wholly on
+    // the screen (its frame is known, and its height final, only later).
+    bool m_keepOnScreen = false;
     QPoint m_dragOffset;
 };

@@ -60,8 +60,11 @@ public:
     }
     ~DriveConnection() { Close(); }
     bool Connected() const { return m_connected; }
+    // Closing a connection that is closed already leaves a newer one alone.
     void Close()
     {
+        if (!m_open && !m_connected)
+            return;
         SuspendPolling();
         ::Connected = false;
         if (m_open) {
