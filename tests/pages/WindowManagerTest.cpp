@@ -44,7 +44,7 @@ void XDo(const QStringList& arguments)
 
 void MoveMouse(QPoint at)
 {
-    XDo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    XDo({"mousemove", QString::number(at.x()), QString::number(at.y())});
 }
 
 void ClickAt(QPoint at, int clicks = 1)
@@ -56,6 +56,15 @@ void ClickAt(QPoint at, int clicks = 1)
 void PressKeys(const QString& keys)
 {
     XDo({"key", "--delay", "30", keys});
+}
+
+// The window that the window manager has given the focus.
+WId ManagerActiveWindow()
+{
+    QProcess xdotool;
+    xdotool.start("xdotool", {"getactivewindow"});
+    xdotool.waitForFinished(5000);
+    return xdotool.readAllStandardOutput().trimmed().toULongLong();
 }
 
 // The program's window that the X server shows at a screen point.
@@ -120,6 +129,8 @@ protected:
             << "no editor for " << index;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+        // The manager's focus too, which its keys act on.
+        ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == editor->winId(); }));
     }
 
     QPoint CentreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
