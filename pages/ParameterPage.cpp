@@ -91,7 +91,7 @@ ParameterPage::ParameterPage(const PageDescriptor& descriptor, QWidget* owner)
         // Anywhere on the grid, its header row and the space below the last
         // row included: a double click edits the current row.
         m_grid->viewport()->installEventFilter(this);
-        m_grid->horizontalHeader()->installEventFilter(this);
+        m_grid->horizontalHeader()->viewport()->installEventFilter(this);
     }
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (current.isValid())
@@ -214,7 +214,7 @@ bool ParameterPage::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        (watched == m_grid->viewport() || watched == m_grid->horizontalHeader()))
+        (watched == m_grid->viewport() || watched == m_grid->horizontalHeader()->viewport()))
         GridDblClick();
     return TForm::eventFilter(watched, event);
 }
