@@ -5,6 +5,7 @@
 // lies on top is asked of the X server.
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -335,7 +336,9 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
     const QPoint inside = GlobalRowCentre(page, row);
     ClickAt(inside, 2);
     ASSERT_TRUE(WaitUntil([&] { return editor->isVisible(); }));
-    EXPECT_TRUE(WaitUntil([&] { return editor->frameGeometry().topLeft() == inside + QPoint(0, 15); }));
+    EXPECT_TRUE(WaitUntil([&] { return editor->frameGeometry().topLeft() == inside + QPoint(0, 15); }))
+        << inside.x() << "," << inside.y() << " -> " << editor->frameGeometry().x() << ","
+        << editor->frameGeometry().y() << " cursor " << QCursor::pos().x() << "," << QCursor::pos().y();
 }
 
 TEST_F(Recorded, AMinimisedPageIsStillPolled)
