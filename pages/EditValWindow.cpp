@@ -271,7 +271,7 @@ void TWindowEditVal::KeepOnScreen()
 {
     if (!m_keepOnScreen)
         return;
-    const QRect frame = frameGeometry();
+    const QRect frame = WindowFrame();
     QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();

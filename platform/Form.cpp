@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 static QPointer<QWidget> s_mainForm;
 
@@ -50,6 +51,13 @@ void TForm::CenterOver(const QWidget* other)
         area = screen->availableGeometry();
     if (area.isValid())
         move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+QRect TForm::WindowFrame() const
+{
+    if (const QWindow* window = windowHandle())
+        return geometry().marginsAdded(window->frameMargins());
+    return frameGeometry();
 }
 
 QPoint TForm::FitIntoArea(QPoint wanted, QSize frameSize, const QRect& area)

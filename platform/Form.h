@@ -42,6 +42,10 @@ public:
     // Centres the window over `other` (or the screen when null).
     void CenterOver(const QWidget* other);
 
+    // The window's frame on the screen as the window system has it (a
+    // widget's own frame geometry can lag behind the window manager's frame).
+    QRect WindowFrame() const;
+
     // The top-left of a window frame of `frameSize` at `wanted`, moved just
     // enough to lie wholly within `area` (as far as it fits).
     static QPoint FitIntoArea(QPoint wanted, QSize frameSize, const QRect& area);

@@ -43,23 +43,13 @@ QColor Background(QLabel* label)
     return label->palette().color(QPalette::Window);
 }
 
-class EditVal : public testing::Test {
+class EditVal : public DriverPageTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(drive.Started());
-        program = std::make_unique<ProgramFixture>();
-        editor = WindowEditVal;
-        page = Page("WindowCfgDriver");
-        page->ms100Click(); // short passes keep the waits short
-        ASSERT_TRUE(WaitUntil(
-            [this] {
-                connection = std::make_unique<DriveConnection>();
-                return connection->Connected();
-            },
-            10000));
-        ASSERT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }))
-            << static_cast<int>(page->State()) << " " << boxes.Texts().join("|").toStdString() << " " << Connected;
+        DriverPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
         page->ShowForm();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
         ASSERT_TRUE(WaitUntil([this] { return Cell(page, ColValue, RowOf(page, "2000")) == "12000"; }));
@@ -67,8 +57,7 @@ protected:
     void TearDown() override
     {
         SetDesktopHooks({});
-        connection.reset();
-        program.reset();
+        DriverPageTest::TearDown();
     }
 
     // A real double click on the row, with the cursor at (300, 200), where
@@ -91,14 +80,7 @@ protected:
         QTest::keyClicks(editor->EditValue, keys);
     }
 
-    TempAppDir dir;
     MessageRecorder boxes;
-    KillRecorder kills;
-    SimulatedDrive drive;
-    std::unique_ptr<ProgramFixture> program;
-    std::unique_ptr<DriveConnection> connection;
-    TWindowEditVal* editor = nullptr;
-    ParameterPage* page = nullptr;
 };
 
 } // namespace

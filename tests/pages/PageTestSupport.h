@@ -81,6 +81,44 @@ private:
 
 using ProgramFixture = RunningProgram;
 
+class TWindowEditVal;
+
+// The program with the simulated drive connected and the driver
+// configuration page loaded and polled every 100 ms (short passes keep the
+// waits short); the page is not shown yet.
+class DriverPageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(drive.Started());
+        program = std::make_unique<ProgramFixture>();
+        editor = WindowEditVal;
+        page = PageOfCode(4);
+        page->ms100Click();
+        ASSERT_TRUE(WaitUntil(
+            [this] {
+                connection = std::make_unique<DriveConnection>();
+                return connection->Connected();
+            },
+            10000));
+        ASSERT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }))
+            << static_cast<int>(page->State()) << " " << Connected;
+    }
+    void TearDown() override
+    {
+        connection.reset();
+        program.reset();
+    }
+
+    TempAppDir dir;
+    KillRecorder kills;
+    SimulatedDrive drive;
+    std::unique_ptr<ProgramFixture> program;
+    std::unique_ptr<DriveConnection> connection;
+    TWindowEditVal* editor = nullptr;
+    ParameterPage* page = nullptr;
+};
+
 inline ParameterPage* Page(const char* formName)
 {
     for (const PageDescriptor& descriptor : PageTable)

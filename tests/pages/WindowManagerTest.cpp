@@ -5,7 +5,6 @@
 // lies on top is asked of the X server.
 #include <QApplication>
 #include <QCheckBox>
-#include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,32 +83,22 @@ QRect ScreenArea()
     return QGuiApplication::primaryScreen()->geometry();
 }
 
-class UnderWindowManager : public testing::Test {
+class UnderWindowManager : public DriverPageTest {
 protected:
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "run through run-under-wm.sh";
-        ASSERT_TRUE(drive.Started());
         SetDesktopHooks({{}, [this] { ++beeps; }, [this](QWidget*, int, int) { ++flashes; }});
-        program = std::make_unique<ProgramFixture>();
-        editor = WindowEditVal;
-        page = Page("WindowCfgDriver");
-        page->ms100Click();
-        ASSERT_TRUE(WaitUntil(
-            [this] {
-                connection = std::make_unique<DriveConnection>();
-                return connection->Connected();
-            },
-            10000));
-        ASSERT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }));
+        DriverPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ShowPageAt(page, QPoint(100, 100));
         ASSERT_TRUE(WaitUntil([this] { return Cell(page, ColValue, RowOf(page, "2000")) == "12000"; }));
     }
     void TearDown() override
     {
         SetDesktopHooks({});
-        connection.reset();
-        program.reset();
+        DriverPageTest::TearDown();
     }
 
     void ShowPageAt(ParameterPage* shown, QPoint at)
@@ -117,7 +106,7 @@ protected:
         shown->ShowForm();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
         shown->move(at);
-        ASSERT_TRUE(WaitUntil([&] { return shown->frameGeometry().topLeft() == at; }));
+        ASSERT_TRUE(WaitUntil([&] { return shown->WindowFrame().topLeft() == at; }));
     }
 
     // A real double click on the row opens the editor at the cursor.
@@ -136,13 +125,6 @@ protected:
 
     QPoint CentreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
 
-    TempAppDir dir;
-    KillRecorder kills;
-    SimulatedDrive drive;
-    std::unique_ptr<ProgramFixture> program;
-    std::unique_ptr<DriveConnection> connection;
-    TWindowEditVal* editor = nullptr;
-    ParameterPage* page = nullptr;
     int beeps = 0;
     int flashes = 0;
 };
@@ -159,8 +141,14 @@ TEST_F(Recorded, ClosingTheEditorThroughTheWindowManagerReleasesItsPage)
 {
     OpenEditorOn(page, "2000");
     EXPECT_FALSE(page->Grid()->isEnabled());
-    PressKeys("alt+F4"); // the manager's close of the active window
-    ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
+    // The manager's close of its active window. Under load the manager may
+    // drop a key press that comes right after the focus change: then again.
+    for (int attempt = 0; attempt < 3 && editor->isVisible(); ++attempt) {
+        ASSERT_EQ(ManagerActiveWindow(), editor->winId());
+        PressKeys("alt+F4");
+        WaitUntil([&] { return !editor->isVisible(); }, 2000);
+    }
+    ASSERT_FALSE(editor->isVisible());
     EXPECT_FALSE(editor->UpDateTimer->isActive());
     EXPECT_EQ(editor->DisabledPageCode, 0);
     EXPECT_TRUE(page->Grid()->isEnabled());
@@ -249,8 +237,8 @@ TEST_F(Recorded, AClickOnABitTogglesItAndAPressOnTheBackgroundMovesTheEditor)
     ClickAt(CentreOf(editor->Bits[0]));
     EXPECT_TRUE(WaitUntil([&] { return editor->ObjectEditInfo.NumericValue == 12001; }));
     EXPECT_EQ(editor->EditValue->text(), "12001");
-    const QPoint before = editor->frameGeometry().topLeft();
-    EXPECT_EQ(editor->frameGeometry().topLeft(), before); // a click moved nothing
+    const QPoint before = editor->WindowFrame().topLeft();
+    EXPECT_EQ(editor->WindowFrame().topLeft(), before); // a click moved nothing
 
     // A press between the bit rows and the buttons drags the dialog.
     const QPoint grip = editor->mapToGlobal(QPoint(100, 67));
@@ -264,9 +252,9 @@ TEST_F(Recorded, AClickOnABitTogglesItAndAPressOnTheBackgroundMovesTheEditor)
     MoveMouse(grip + QPoint(60, 40));
     ProcessEventsFor(100);
     XDo({"mouseup", "1"});
-    EXPECT_TRUE(WaitUntil([&] { return editor->frameGeometry().topLeft() == before + QPoint(60, 40); }))
-        << before.x() << "," << before.y() << " -> " << editor->frameGeometry().topLeft().x() << ","
-        << editor->frameGeometry().topLeft().y();
+    EXPECT_TRUE(WaitUntil([&] { return editor->WindowFrame().topLeft() == before + QPoint(60, 40); }))
+        << before.x() << "," << before.y() << " -> " << editor->WindowFrame().topLeft().x() << ","
+        << editor->WindowFrame().topLeft().y();
     EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
 }
 
@@ -281,7 +269,7 @@ TEST_F(Recorded, EveryWindowStaysAboveTheMaximisedMainWindow)
     WindowDictionaryView->ShowForm();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowDictionaryView));
     WindowDictionaryView->move(900, 100);
-    ASSERT_TRUE(WaitUntil([&] { return WindowDictionaryView->frameGeometry().topLeft() == QPoint(900, 100); }));
+    ASSERT_TRUE(WaitUntil([&] { return WindowDictionaryView->WindowFrame().topLeft() == QPoint(900, 100); }));
     const std::vector<QWidget*> windows{page, WindowDictionaryView};
     auto allOnTop = [&] {
         for (QWidget* window : windows)
@@ -312,8 +300,8 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
 {
     const QRect screen = ScreenArea();
     // The page in the bottom right corner: its last row lies near the edge.
-    ShowPageAt(page, QPoint(screen.right() - page->frameGeometry().width() + 1,
-                            screen.bottom() - page->frameGeometry().height() + 1));
+    ShowPageAt(page, QPoint(screen.right() - page->WindowFrame().width() + 1,
+                            screen.bottom() - page->WindowFrame().height() + 1));
     const int row = RowOf(page, "2000");
     const QPoint cursor = GlobalRowCentre(page, row) + QPoint(300, 0);
     ASSERT_TRUE(screen.contains(cursor));
@@ -323,11 +311,11 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
     ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode != 0; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
     // Wholly on the screen, and no further from the cursor than needed.
-    EXPECT_TRUE(WaitUntil([&] { return screen.contains(editor->frameGeometry()); }))
-        << editor->frameGeometry().x() << "," << editor->frameGeometry().y() << " "
-        << editor->frameGeometry().width() << "x" << editor->frameGeometry().height();
-    EXPECT_EQ(editor->frameGeometry().right(), screen.right());
-    EXPECT_EQ(editor->frameGeometry().bottom(), screen.bottom());
+    EXPECT_TRUE(WaitUntil([&] { return screen.contains(editor->WindowFrame()); }))
+        << editor->WindowFrame().x() << "," << editor->WindowFrame().y() << " "
+        << editor->WindowFrame().width() << "x" << editor->WindowFrame().height();
+    EXPECT_EQ(editor->WindowFrame().right(), screen.right());
+    EXPECT_EQ(editor->WindowFrame().bottom(), screen.bottom());
 
     // Away from the edges it opens at the cursor, 15 pixels below it.
     ClickAt(CentreOf(editor->Cancel));
@@ -336,9 +324,9 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
     const QPoint inside = GlobalRowCentre(page, row);
     ClickAt(inside, 2);
     ASSERT_TRUE(WaitUntil([&] { return editor->isVisible(); }));
-    EXPECT_TRUE(WaitUntil([&] { return editor->frameGeometry().topLeft() == inside + QPoint(0, 15); }))
-        << inside.x() << "," << inside.y() << " -> " << editor->frameGeometry().x() << ","
-        << editor->frameGeometry().y() << " cursor " << QCursor::pos().x() << "," << QCursor::pos().y();
+    EXPECT_TRUE(WaitUntil([&] { return editor->WindowFrame().topLeft() == inside + QPoint(0, 15); }))
+        << inside.x() << "," << inside.y() << " -> " << editor->WindowFrame().x() << ","
+        << editor->WindowFrame().y();
 }
 
 TEST_F(Recorded, AMinimisedPageIsStillPolled)
