@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev xvfb xauth openbox xdotool fonts-dejavu-core
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev xvfb xauth openbox xdotool x11-utils fonts-dejavu-core
           libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -67,6 +68,36 @@ WId ManagerActiveWindow()
     return xdotool.readAllStandardOutput().trimmed().toULongLong();
 }
 
+QString RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        process.kill();
+    return QString::fromLocal8Bit(process.readAllStandardOutput()) +
+           QString::fromLocal8Bit(process.readAllStandardError());
+}
+
+// A window's frame as the X server has it: the client's place and size and
+// the frame extents the manager announces (Qt's own idea of the frame can
+// lag behind, just after a window is shown).
+QRect ServerFrame(QWidget* window)
+{
+    const QString info = RunTool("xwininfo", {"-id", QString::number(window->winId())});
+    auto number = [&](const QString& label) {
+        const QRegularExpressionMatch match = QRegularExpression(label + ":\\s*(-?\\d+)").match(info);
+        return match.hasMatch() ? match.captured(1).toInt() : 0;
+    };
+    QRect frame(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
+    const QStringList extents = RunTool("xprop", {"-id", QString::number(window->winId()), "_NET_FRAME_EXTENTS"})
+                                    .section('=', 1)
+                                    .split(',', Qt::SkipEmptyParts);
+    if (extents.size() == 4)
+        frame = frame.marginsAdded(QMargins(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(),
+                                            extents[1].trimmed().toInt(), extents[3].trimmed().toInt()));
+    return frame;
+}
+
 // The program's window that the X server shows at a screen point.
 QWidget* TopWindowAt(QPoint at)
 {
@@ -105,8 +136,14 @@ protected:
     {
         shown->ShowForm();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
-        shown->move(at);
-        ASSERT_TRUE(WaitUntil([&] { return shown->WindowFrame().topLeft() == at; }));
+        // A move asked for while the manager still places the new window may
+        // be overruled by its placement: ask again.
+        bool placed = false;
+        for (int attempt = 0; attempt < 4 && !placed; ++attempt) {
+            shown->move(at);
+            placed = WaitUntil([&] { return ServerFrame(shown).topLeft() == at; }, 1500);
+        }
+        ASSERT_TRUE(placed) << ServerFrame(shown).x() << "," << ServerFrame(shown).y();
     }
 
     // A real double click on the row opens the editor at the cursor.
@@ -114,6 +151,10 @@ protected:
     {
         const int row = RowOf(source, index);
         ASSERT_GT(row, 0) << index;
+        // A click that brings the page to the front first, as a user's first
+        // click does; the double click then goes to the active page.
+        ClickAt(GlobalRowCentre(source, row));
+        ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == source->winId() && source->isActiveWindow(); }));
         ClickAt(GlobalRowCentre(source, row), 2);
         ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode != 0; }))
             << "no editor for " << index;
@@ -237,8 +278,8 @@ TEST_F(Recorded, AClickOnABitTogglesItAndAPressOnTheBackgroundMovesTheEditor)
     ClickAt(CentreOf(editor->Bits[0]));
     EXPECT_TRUE(WaitUntil([&] { return editor->ObjectEditInfo.NumericValue == 12001; }));
     EXPECT_EQ(editor->EditValue->text(), "12001");
-    const QPoint before = editor->WindowFrame().topLeft();
-    EXPECT_EQ(editor->WindowFrame().topLeft(), before); // a click moved nothing
+    const QPoint before = ServerFrame(editor).topLeft();
+    EXPECT_EQ(ServerFrame(editor).topLeft(), before); // a click moved nothing
 
     // A press between the bit rows and the buttons drags the dialog.
     const QPoint grip = editor->mapToGlobal(QPoint(100, 67));
@@ -252,9 +293,9 @@ TEST_F(Recorded, AClickOnABitTogglesItAndAPressOnTheBackgroundMovesTheEditor)
     MoveMouse(grip + QPoint(60, 40));
     ProcessEventsFor(100);
     XDo({"mouseup", "1"});
-    EXPECT_TRUE(WaitUntil([&] { return editor->WindowFrame().topLeft() == before + QPoint(60, 40); }))
-        << before.x() << "," << before.y() << " -> " << editor->WindowFrame().topLeft().x() << ","
-        << editor->WindowFrame().topLeft().y();
+    EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == before + QPoint(60, 40); }))
+        << before.x() << "," << before.y() << " -> " << ServerFrame(editor).topLeft().x() << ","
+        << ServerFrame(editor).topLeft().y();
     EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
 }
 
@@ -269,7 +310,7 @@ TEST_F(Recorded, EveryWindowStaysAboveTheMaximisedMainWindow)
     WindowDictionaryView->ShowForm();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowDictionaryView));
     WindowDictionaryView->move(900, 100);
-    ASSERT_TRUE(WaitUntil([&] { return WindowDictionaryView->WindowFrame().topLeft() == QPoint(900, 100); }));
+    ASSERT_TRUE(WaitUntil([&] { return ServerFrame(WindowDictionaryView).topLeft() == QPoint(900, 100); }));
     const std::vector<QWidget*> windows{page, WindowDictionaryView};
     auto allOnTop = [&] {
         for (QWidget* window : windows)
@@ -300,8 +341,8 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
 {
     const QRect screen = ScreenArea();
     // The page in the bottom right corner: its last row lies near the edge.
-    ShowPageAt(page, QPoint(screen.right() - page->WindowFrame().width() + 1,
-                            screen.bottom() - page->WindowFrame().height() + 1));
+    ShowPageAt(page, QPoint(screen.right() - ServerFrame(page).width() + 1,
+                            screen.bottom() - ServerFrame(page).height() + 1));
     const int row = RowOf(page, "2000");
     const QPoint cursor = GlobalRowCentre(page, row) + QPoint(300, 0);
     ASSERT_TRUE(screen.contains(cursor));
@@ -311,22 +352,22 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
     ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode != 0; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
     // Wholly on the screen, and no further from the cursor than needed.
-    EXPECT_TRUE(WaitUntil([&] { return screen.contains(editor->WindowFrame()); }))
-        << editor->WindowFrame().x() << "," << editor->WindowFrame().y() << " "
-        << editor->WindowFrame().width() << "x" << editor->WindowFrame().height();
-    EXPECT_EQ(editor->WindowFrame().right(), screen.right());
-    EXPECT_EQ(editor->WindowFrame().bottom(), screen.bottom());
+    EXPECT_TRUE(WaitUntil([&] { return screen.contains(ServerFrame(editor)); }))
+        << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " "
+        << ServerFrame(editor).width() << "x" << ServerFrame(editor).height();
+    EXPECT_EQ(ServerFrame(editor).right(), screen.right());
+    EXPECT_EQ(ServerFrame(editor).bottom(), screen.bottom());
 
     // Away from the edges it opens at the cursor, 15 pixels below it.
     ClickAt(CentreOf(editor->Cancel));
     ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
     ShowPageAt(page, QPoint(100, 100));
     const QPoint inside = GlobalRowCentre(page, row);
-    ClickAt(inside, 2);
-    ASSERT_TRUE(WaitUntil([&] { return editor->isVisible(); }));
-    EXPECT_TRUE(WaitUntil([&] { return editor->WindowFrame().topLeft() == inside + QPoint(0, 15); }))
-        << inside.x() << "," << inside.y() << " -> " << editor->WindowFrame().x() << ","
-        << editor->WindowFrame().y();
+    OpenEditorOn(page, "2000");
+    EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == inside + QPoint(0, 15); }))
+        << inside.x() << "," << inside.y() << " -> " << ServerFrame(editor).x() << "," << ServerFrame(editor).y()
+        << " " << editor->isVisible() << "\n"
+        << RunTool("xwininfo", {"-id", QString::number(editor->winId())}).toStdString();
 }
 
 TEST_F(Recorded, AMinimisedPageIsStillPolled)

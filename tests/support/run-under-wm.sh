@@ -16,7 +16,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-for tool in Xvfb openbox xdotool; do
+for tool in Xvfb openbox xdotool xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "run-under-wm: $tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
