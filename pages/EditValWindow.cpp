@@ -269,7 +269,9 @@ void TWindowEditVal::EndGridHold()
 
 void TWindowEditVal::KeepOnScreen()
 {
-    if (!m_keepOnScreen)
+    // Only a showing editor has its frame: the moves and resizes of its
+    // showing call this again.
+    if (!m_keepOnScreen || !isVisible())
         return;
     const QRect frame = WindowFrame();
     QScreen* screen = QGuiApplication::screenAt(frame.topLeft());

@@ -55,7 +55,9 @@ void TForm::CenterOver(const QWidget* other)
 
 QRect TForm::WindowFrame() const
 {
-    if (const QWindow* window = windowHandle())
+    // A hidden window has no frame of the manager's: its margins mean nothing.
+    const QWindow* window = windowHandle();
+    if (isVisible() && window != nullptr && window->isExposed())
         return geometry().marginsAdded(window->frameMargins());
     return frameGeometry();
 }
