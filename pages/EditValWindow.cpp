@@ -194,8 +194,10 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // A new edit starts unedited, whatever the last one left.
     Editing = false;
     ObjectEditInfo = request;
-    move(topLeft);
+    m_openAt = topLeft;
+    m_openClock.start();
     m_keepOnScreen = true;
+    move(topLeft);
     KeepOnScreen();
     setWindowTitle(caption);
     SetFieldText(valueText);
@@ -269,19 +271,21 @@ void TWindowEditVal::EndGridHold()
 
 void TWindowEditVal::KeepOnScreen()
 {
-    // Only a showing editor has its frame: the moves and resizes of its
-    // showing call this again.
     if (!m_keepOnScreen || !isVisible())
         return;
-    const QRect frame = WindowFrame();
-    QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (m_openClock.elapsed() > 2000) {
+        m_keepOnScreen = false;
+        return;
+    }
+    QScreen* screen = QGuiApplication::screenAt(m_openAt);
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr || screen->availableGeometry().contains(frame))
+    if (screen == nullptr)
         return;
-    const QPoint fitted = FitIntoArea(frame.topLeft(), frame.size(), screen->availableGeometry());
-    if (fitted != frame.topLeft())
-        move(fitted);
+    const QRect frame = WindowFrame();
+    const QPoint target = FitIntoArea(m_openAt, frame.size(), screen->availableGeometry());
+    if (target != frame.topLeft())
+        move(target);
 }
 
 void TWindowEditVal::moveEvent(QMoveEvent* event)

@@ -4,6 +4,7 @@
 // hands the text to the page's WriteValue. It never talks to the drive.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <array>
 
@@ -87,8 +88,11 @@ private:
 
     bool m_inChange = false;
     bool m_dragging = false;
-    // From opening until the user moves it, the editor is kept wholly on
-    // the screen (its frame is known, and its height final, only later).
+    // Shortly after opening (until the user moves it), the editor is kept
+    // where it opened, wholly on the screen: its frame is known, its height
+    // final and the window manager's placement done only after the show.
     bool m_keepOnScreen = false;
+    QPoint m_openAt;
+    QElapsedTimer m_openClock;
     QPoint m_dragOffset;
 };
