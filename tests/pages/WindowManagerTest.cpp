@@ -98,6 +98,17 @@ QRect ServerFrame(QWidget* window)
     return frame;
 }
 
+// Whether the program's idea of where the window lies is the X server's
+// (it lags behind just after the window was moved).
+bool PlaceKnown(QWidget* window)
+{
+    const QString info = RunTool("xwininfo", {"-id", QString::number(window->winId())});
+    const QRegularExpressionMatch x = QRegularExpression("Absolute upper-left X:\\s*(-?\\d+)").match(info);
+    const QRegularExpressionMatch y = QRegularExpression("Absolute upper-left Y:\\s*(-?\\d+)").match(info);
+    return x.hasMatch() && y.hasMatch() &&
+           window->mapToGlobal(QPoint(0, 0)) == QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+}
+
 // The program's window that the X server shows at a screen point.
 QWidget* TopWindowAt(QPoint at)
 {
@@ -162,6 +173,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
         // The manager's focus too, which its keys act on.
         ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == editor->winId(); }));
+        ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(editor); })); // before clicks on its parts
     }
 
     QPoint CentreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
@@ -359,6 +371,7 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
     EXPECT_EQ(ServerFrame(editor).bottom(), screen.bottom());
 
     // Away from the edges it opens at the cursor, 15 pixels below it.
+    ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(editor); }));
     ClickAt(CentreOf(editor->Cancel));
     ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
     ShowPageAt(page, QPoint(100, 100));
