@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
@@ -67,7 +68,7 @@ std::string ToStd(const QString& text)
 TWindowEditVal::TWindowEditVal(QWidget* owner) : TForm("WindowEditVal", "TWindowEditVal", owner)
 {
     // A caption bar but no border icons, always on top.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(FormWindowType() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QString());
     setFont(DesignFont(11));
     setFixedSize(365, 130);
@@ -195,7 +196,11 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // A new edit starts unedited, whatever the last one left.
     Editing = false;
     ObjectEditInfo = request;
+    m_openAt = topLeft;
+    m_openClock.start();
+    m_keepOnScreen = true;
     move(topLeft);
+    KeepOnScreen();
     setWindowTitle(caption);
     SetFieldText(valueText);
     UpDateTimer->start();
@@ -233,11 +238,7 @@ ParameterPage* TWindowEditVal::SourcePage() const
 
 void TWindowEditVal::SetSourceGridEnabled(bool on)
 {
-    if (DisabledPageCode != 0) {
-        if (ParameterPage* held = PageOfCode(DisabledPageCode))
-            held->SetGridHeld(false);
-        DisabledPageCode = 0;
-    }
+    EndGridHold();
     if (ParameterPage* page = SourcePage())
         page->SetGridHeld(!on);
     DisabledPageCode = on ? 0 : static_cast<int>(ObjectEditInfo.PageCode);
@@ -253,6 +254,52 @@ void TWindowEditVal::CloseEditor()
 void TWindowEditVal::CancelClick()
 {
     CloseEditor();
+}
+
+void TWindowEditVal::FormClose()
+{
+    UpDateTimer->stop();
+    SetSourceGridEnabled(true);
+}
+
+void TWindowEditVal::EndGridHold()
+{
+    if (DisabledPageCode == 0)
+        return;
+    if (ParameterPage* held = PageOfCode(DisabledPageCode))
+        held->SetGridHeld(false);
+    DisabledPageCode = 0;
+}
+
+void TWindowEditVal::KeepOnScreen()
+{
+    if (!m_keepOnScreen || !isVisible())
+        return;
+    if (m_openClock.elapsed() > 2000) {
+        m_keepOnScreen = false;
+        return;
+    }
+    QScreen* screen = QGuiApplication::screenAt(m_openAt);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect frame = WindowFrame();
+    const QPoint target = FitIntoArea(m_openAt, frame.size(), screen->availableGeometry());
+    if (target != frame.topLeft())
+        move(target);
+}
+
+void TWindowEditVal::moveEvent(QMoveEvent* event)
+{
+    TForm::moveEvent(event);
+    KeepOnScreen();
+}
+
+void TWindowEditVal::resizeEvent(QResizeEvent* event)
+{
+    TForm::resizeEvent(event);
+    KeepOnScreen();
 }
 
 void TWindowEditVal::WriteClick()
@@ -292,7 +339,12 @@ bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
 
 void TWindowEditVal::mousePressEvent(QMouseEvent* event)
 {
-    // A press on a free spot moves the dialog as its caption bar would.
+    // A press on a free spot moves the dialog as its caption bar would; a
+    // press on a control (a bit) is that control's, even where the control
+    // leaves it unhandled.
+    if (childAt(event->position().toPoint()) != nullptr)
+        return;
+    m_keepOnScreen = false;
     if (windowHandle() && windowHandle()->startSystemMove())
         return;
     m_dragging = true;
@@ -330,6 +382,9 @@ void TWindowEditVal::PauseTimerTimer()
     if (!Connected) {
         hide();
         UpDateTimer->stop();
+        // The edit is over: the page's own state decides its grid from now
+        // on (disabled while offline, enabled after its next load).
+        EndGridHold();
     }
 }
 

@@ -4,6 +4,7 @@
 // hands the text to the page's WriteValue. It never talks to the drive.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <array>
 
@@ -68,7 +69,11 @@ public:
 
 protected:
     void FormActivate() override;
+    // Closed by the window manager: released as by Cancel.
+    void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -78,8 +83,16 @@ private:
     void SetClientHeight(int height);
     void SetFieldText(const QString& text);
     void CloseEditor();
+    void EndGridHold();
+    void KeepOnScreen();
 
     bool m_inChange = false;
     bool m_dragging = false;
+    // Shortly after opening (until the user moves it), the editor is kept
+    // where it opened, wholly on the screen: its frame is known, its height
+    // final and the window manager's placement done only after the show.
+    bool m_keepOnScreen = false;
+    QPoint m_openAt;
+    QElapsedTimer m_openClock;
     QPoint m_dragOffset;
 };

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <new>
 
 #include "app/Globals.h"
@@ -54,7 +55,7 @@ ParameterPage::ParameterPage(const PageDescriptor& descriptor, QWidget* owner)
     m_target.PageCode = descriptor.PageCode;
     SetClientSize(descriptor.ClientWidth, descriptor.ClientHeight);
     CenterOverMainFormOnFirstShow();
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    setWindowFlags(FormWindowType() | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFont(DesignFont(11));
 
@@ -81,14 +82,21 @@ ParameterPage::ParameterPage(const PageDescriptor& descriptor, QWidget* owner)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
     m_grid->setEnabled(false);
-    m_grid->setGeometry(rect());
+    // The grid fills the client area, whatever size the user gives the page.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_grid);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_popupMenu->popup(m_grid->viewport()->mapToGlobal(at)); });
-    if (descriptor.Variant == PageVariant::DialogEdit)
-        connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { GridDblClick(); });
-    else
+    if (descriptor.Variant == PageVariant::DialogEdit) {
+        // Anywhere on the grid, its header row and the space below the last
+        // row included: a double click edits the current row.
+        m_grid->viewport()->installEventFilter(this);
+        m_grid->horizontalHeader()->viewport()->installEventFilter(this);
+    } else {
         m_inlineEdit = new InlineEdit(*this);
+    }
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (current.isValid())
             GridSelectCell(current.column(), current.row() + 1);
@@ -188,13 +196,15 @@ void ParameterPage::FormActivate()
 void ParameterPage::showEvent(QShowEvent* event)
 {
     TForm::showEvent(event);
-    m_target.Showing = true;
+    m_target.Showing = IsShowing();
 }
 
+// A minimised page is still polled, so its values and its refreshed mark
+// stay live; only a hidden page is not.
 void ParameterPage::hideEvent(QHideEvent* event)
 {
-    m_target.Showing = false;
     TForm::hideEvent(event);
+    m_target.Showing = IsShowing();
 }
 
 void ParameterPage::mouseReleaseEvent(QMouseEvent* event)
@@ -202,6 +212,15 @@ void ParameterPage::mouseReleaseEvent(QMouseEvent* event)
     TForm::mouseReleaseEvent(event);
     if (m_descriptor.Variant == PageVariant::DialogEdit && event->button() == Qt::LeftButton)
         FormClick();
+}
+
+bool ParameterPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+        (watched == m_grid->viewport() || watched == m_grid->horizontalHeader()->viewport()))
+        GridDblClick();
+    return TForm::eventFilter(watched, event);
 }
 
 void ParameterPage::SetGridHeld(bool held)

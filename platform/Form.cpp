@@ -1,13 +1,19 @@
 #include "platform/Form.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
+#include <QWindow>
+
+static QPointer<QWidget> s_mainForm;
 
 TForm::TForm(const QString& formName, const QString& className, QWidget* owner)
-    : QWidget(owner, Qt::Window), m_className(className)
+    : QWidget(owner != nullptr ? owner : s_mainForm.data(), Qt::Window), m_className(className)
 {
+    setWindowFlags(FormWindowType());
     setObjectName(formName);
     setWindowTitle(formName);
     setFont(DesignFont(11));
@@ -20,15 +26,18 @@ void TForm::ShowForm()
     activateWindow();
 }
 
-static QWidget* s_mainForm = nullptr;
-
 void TForm::SetMainForm(QWidget* mainForm) { s_mainForm = mainForm; }
+
+Qt::WindowType TForm::FormWindowType() const
+{
+    return parentWidget() != nullptr ? Qt::Dialog : Qt::Window;
+}
 
 void TForm::SetClientSize(int width, int height) { resize(width, height); }
 
 void TForm::SetFixedBorder(int clientWidth, int clientHeight)
 {
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    setWindowFlags(FormWindowType() | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(clientWidth, clientHeight);
 }
@@ -42,6 +51,23 @@ void TForm::CenterOver(const QWidget* other)
         area = screen->availableGeometry();
     if (area.isValid())
         move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+QRect TForm::WindowFrame() const
+{
+    // A hidden window has no frame of the manager's: its margins mean nothing.
+    const QWindow* window = windowHandle();
+    if (isVisible() && window != nullptr && window->isExposed())
+        return geometry().marginsAdded(window->frameMargins());
+    return frameGeometry();
+}
+
+QPoint TForm::FitIntoArea(QPoint wanted, QSize frameSize, const QRect& area)
+{
+    QPoint fitted = wanted;
+    fitted.setX(std::max(area.left(), std::min(fitted.x(), area.right() + 1 - frameSize.width())));
+    fitted.setY(std::max(area.top(), std::min(fitted.y(), area.bottom() + 1 - frameSize.height())));
+    return fitted;
 }
 
 QFont TForm::DesignFont(int pixelHeight, bool bold)
@@ -61,12 +87,14 @@ void TForm::showEvent(QShowEvent* event)
         CenterOver(s_mainForm);
     }
     QWidget::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())  // not when the window manager restores it
+        FormShow();
 }
 
 void TForm::hideEvent(QHideEvent* event)
 {
-    m_showing = false;
+    if (!event->spontaneous())
+        m_showing = false;
     QWidget::hideEvent(event);
 }
 
@@ -79,7 +107,9 @@ void TForm::closeEvent(QCloseEvent* event)
 void TForm::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    // The window manager's focus may come late, after the window was hidden
+    // again: a hidden window is not activated.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
         FormActivate();
 }
 

@@ -36,20 +36,35 @@ public:
     void SetFixedBorder(int clientWidth, int clientHeight);
     // The first time the window shows, it is centred over the main form.
     void CenterOverMainFormOnFirstShow() { m_centerOnFirstShow = true; }
-    // The main form that windows are centred over (set by the main window).
+    // The main form (set by the main window). Windows created afterwards are
+    // owned by it: separate windows that stay above it, as owned forms do.
     static void SetMainForm(QWidget* mainForm);
     // Centres the window over `other` (or the screen when null).
     void CenterOver(const QWidget* other);
+
+    // The window's frame on the screen as the window system has it (a
+    // widget's own frame geometry can lag behind the window manager's frame).
+    QRect WindowFrame() const;
+
+    // The top-left of a window frame of `frameSize` at `wanted`, moved just
+    // enough to lie wholly within `area` (as far as it fits).
+    static QPoint FitIntoArea(QPoint wanted, QSize frameSize, const QRect& area);
 
     // A font by the design's pixel height, falling back to the system's sans serif.
     static QFont DesignFont(int pixelHeight, bool bold = false);
 
 protected:
+    // The window type of this form: a window owned by the main form is a
+    // dialog to the window manager, which keeps it above its owner.
+    Qt::WindowType FormWindowType() const;
+
     virtual void FormActivate() {}
     virtual void FormShow() {}
     virtual void FormClose() {}  // runs before the window hides
 
     void showEvent(QShowEvent* event) override;
+    // A window that the window manager minimises or unmaps still counts as
+    // showing; only hiding it ends that.
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -11,6 +11,14 @@ namespace {
 std::mutex s_handlerLock;
 MessageBoxHandler s_handler;
 
+bool AnyStayOnTopWindowShowing()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            return true;
+    return false;
+}
+
 MessageResult ShowRealBox(const MessageBoxRequest& request)
 {
     // TESSALINE_MESSAGE_LOG lets a test run the real program unattended:
@@ -27,6 +35,10 @@ MessageResult ShowRealBox(const MessageBoxRequest& request)
         return request.Buttons == MessageButtons::YesNo ? MessageResult::Yes : MessageResult::Ok;
     }
     QMessageBox box(request.Owner);
+    // A box beneath a stay-on-top window (the value editor) would wait for
+    // an answer the user cannot see: it joins them on top, as the newest.
+    if (AnyStayOnTopWindowShowing())
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setText(request.Text);
     box.setWindowTitle(request.Caption);
     switch (request.Icon) {

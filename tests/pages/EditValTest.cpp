@@ -43,19 +43,13 @@ QColor Background(QLabel* label)
     return label->palette().color(QPalette::Window);
 }
 
-class EditVal : public testing::Test {
+class EditVal : public DriverPageTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(drive.Started());
-        program = std::make_unique<ProgramFixture>();
-        editor = WindowEditVal;
-        page = Page("WindowCfgDriver");
-        page->ms100Click(); // short passes keep the waits short
-        connection = ConnectToDrive();
-        ASSERT_NE(connection, nullptr);
-        ASSERT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }))
-            << static_cast<int>(page->State()) << " " << boxes.Texts().join("|").toStdString() << " " << Connected;
+        DriverPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
         page->ShowForm();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
         ASSERT_TRUE(WaitUntil([this] { return Cell(page, ColValue, RowOf(page, "2000")) == "12000"; }));
@@ -63,16 +57,16 @@ protected:
     void TearDown() override
     {
         SetDesktopHooks({});
-        connection.reset();
-        program.reset();
+        DriverPageTest::TearDown();
     }
 
-    // A real double click on the row, with the cursor at (500, 300).
+    // A real double click on the row, with the cursor at (300, 200), where
+    // the editor fits on the offscreen platform's 800 x 600 screen.
     void OpenEditorOn(const std::string& index, const std::string& sub = "00")
     {
         const int row = RowOf(page, index, sub);
         ASSERT_GT(row, 0) << index;
-        QCursor::setPos(500, 300);
+        QCursor::setPos(300, 200);
         DoubleClickRow(page, row);
         ASSERT_TRUE(WaitUntil([this] { return editor->isVisible() && editor->DisabledPageCode != 0; }));
     }
@@ -86,14 +80,7 @@ protected:
         QTest::keyClicks(editor->EditValue, keys);
     }
 
-    TempAppDir dir;
     MessageRecorder boxes;
-    KillRecorder kills;
-    SimulatedDrive drive;
-    std::unique_ptr<ProgramFixture> program;
-    std::unique_ptr<DriveConnection> connection;
-    TWindowEditVal* editor = nullptr;
-    ParameterPage* page = nullptr;
 };
 
 } // namespace
@@ -108,7 +95,7 @@ TEST_F(EditVal, ValuesShowInBothRadicesAndAnEnteredValueReachesTheDriveAndThePag
     EXPECT_EQ(page->Model()->data(page->Model()->index(row - 1, ColValue)).toString(), "12000");
 
     OpenEditorOn("2000");
-    EXPECT_EQ(editor->pos(), QPoint(500, 315));
+    EXPECT_EQ(editor->pos(), QPoint(300, 215));
     EXPECT_EQ(editor->windowTitle(), "Index: 2000 SubIndex: 00 @ Peak current");
     EXPECT_EQ(editor->EditValue->text(), "12000");
     EXPECT_EQ(editor->ObjectEditInfo.PageCode, 4u);
@@ -404,9 +391,10 @@ TEST_F(EditVal, APressOnAFreeSpotDragsTheEditor)
 {
     OpenEditorOn("2000");
     const QPoint start = editor->pos();
-    QTest::mousePress(editor, Qt::LeftButton, {}, QPoint(200, 50));
-    QTest::mouseMove(editor, QPoint(230, 70));
-    QTest::mouseRelease(editor, Qt::LeftButton, {}, QPoint(230, 70));
+    // Between the two rows of bits: a free spot.
+    QTest::mousePress(editor, Qt::LeftButton, {}, QPoint(100, 67));
+    QTest::mouseMove(editor, QPoint(130, 87));
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, QPoint(130, 87));
     // Synthetic events follow the moved window, so only the direction is sure here.
     EXPECT_TRUE(WaitUntil([&] { return editor->x() > start.x() && editor->y() > start.y(); }, 2000));
     const QPoint dropped = editor->pos();

@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "pages/AddRequest.h"
 #include "pages/PageFixtures.h"
+#include "pages/EditValWindow.h"
 #include "pages/PageTestSupport.h"
 #include "tools/DictionaryViewWindow.h"
 
@@ -319,4 +320,49 @@ TEST_F(Pages, ADisconnectEmptiesAndDisablesEveryPage)
     MarkConnected();
     ASSERT_TRUE(WaitUntil([page] { return page->State() == PageState::Loaded; }));
     EXPECT_EQ(page->Rows().RowCount(), 5);
+}
+
+TEST_F(Pages, TheGridFillsThePageAtAnySize)
+{
+    ParameterPage* page = LoadFixturePage();
+    page->ShowForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    EXPECT_EQ(page->Grid()->geometry(), page->rect());
+    page->resize(1100, 640);
+    EXPECT_TRUE(WaitUntil([page] { return page->Grid()->geometry() == page->rect(); }));
+    EXPECT_EQ(page->Grid()->width(), 1100);
+    EXPECT_EQ(page->Grid()->height(), 640);
+}
+
+TEST_F(Pages, ADoubleClickOnTheHeaderOrBelowTheRowsEditsTheCurrentRow)
+{
+    ParameterPage* page = LoadFixturePage();
+    // No link: with polling held once every page has loaded, values stay
+    // unread rather than "#ERROR".
+    ASSERT_TRUE(WaitUntil([] {
+        for (int order = 1; order <= PageCount; ++order)
+            if (PageAtOrder(order)->State() == PageState::Idle)
+                return false;
+        return true;
+    }));
+    SuspendPolling();
+    page->resize(743, 400);                 // room below the last row
+    page->ShowForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+    ClickRow(page, 4); // 2000, Peak current
+    ASSERT_EQ(page->CurrentRow(), 4);
+
+    QHeaderView* header = page->Grid()->horizontalHeader();
+    const QPoint onHeader(header->sectionViewportPosition(ColName) + 10, header->height() / 2);
+    const QPoint belowRows(RowCentre(page, 4) + QPoint(0, 100));
+    ASSERT_FALSE(page->Grid()->indexAt(belowRows).isValid());
+    for (auto [target, at] : {std::pair<QWidget*, QPoint>{header->viewport(), onHeader},
+                              std::pair<QWidget*, QPoint>{page->Grid()->viewport(), belowRows}}) {
+        SCOPED_TRACE(target == header->viewport() ? "header" : "below the rows");
+        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(WaitUntil([] { return WindowEditVal->isVisible(); }));
+        EXPECT_EQ(WindowEditVal->ObjectEditInfo.Index, 0x2000u);
+        EXPECT_EQ(page->CurrentRow(), 4);
+        WindowEditVal->CancelClick();
+    }
 }

@@ -62,8 +62,11 @@ public:
     }
     ~DriveConnection() { Close(); }
     bool Connected() const { return m_connected; }
+    // Closing a connection that is closed already leaves a newer one alone.
     void Close()
     {
+        if (!m_open && !m_connected)
+            return;
         SuspendPolling();
         ::Connected = false;
         if (m_open) {
@@ -103,6 +106,40 @@ inline std::vector<MessageBoxRequest> BoxesOf(const MessageRecorder& boxes, cons
 }
 
 using ProgramFixture = RunningProgram;
+
+class TWindowEditVal;
+
+// The program with the simulated drive connected and the driver
+// configuration page loaded and polled every 100 ms (short passes keep the
+// waits short); the page is not shown yet.
+class DriverPageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(drive.Started());
+        program = std::make_unique<ProgramFixture>();
+        editor = WindowEditVal;
+        page = PageOfCode(4);
+        page->ms100Click();
+        connection = ConnectToDrive();
+        ASSERT_NE(connection, nullptr);
+        ASSERT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }))
+            << static_cast<int>(page->State()) << " " << Connected;
+    }
+    void TearDown() override
+    {
+        connection.reset();
+        program.reset();
+    }
+
+    TempAppDir dir;
+    KillRecorder kills;
+    SimulatedDrive drive;
+    std::unique_ptr<ProgramFixture> program;
+    std::unique_ptr<DriveConnection> connection;
+    TWindowEditVal* editor = nullptr;
+    ParameterPage* page = nullptr;
+};
 
 inline ParameterPage* Page(const char* formName)
 {

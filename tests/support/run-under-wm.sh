@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs one test program on a virtual X display of its own with a window
+# manager: starts Xvfb on a free display and openbox on it, runs the program
+# with the xcb platform, and always stops both, whatever the test did.
+# Usage: run-under-wm.sh PROGRAM [ARGS...]
+set -uo pipefail
+
+work=$(mktemp -d)
+xvfb_pid=""
+wm_pid=""
+cleanup() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+for tool in Xvfb openbox xdotool xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "run-under-wm: $tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
+done
+
+# Xvfb picks a free display number and writes it to fd 3 once it listens.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+  echo "run-under-wm: Xvfb did not start" >&2
+  cat "$work/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# openbox with its packaged configuration only, not the user's.
+mkdir -p "$work/config" "$work/runtime"
+chmod 700 "$work/runtime"
+XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+# The manager is ready once it announces the current desktop.
+for _ in $(seq 1 100); do
+  xdotool get_desktop >/dev/null 2>&1 && break
+  kill -0 "$wm_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! xdotool get_desktop >/dev/null 2>&1; then
+  echo "run-under-wm: openbox did not start on $DISPLAY" >&2
+  cat "$work/openbox.log" >&2
+  exit 1
+fi
+
+export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$work/runtime"
+"$@"
