@@ -24,6 +24,7 @@
 #include "link/GetValThread.h"
 #include "link/LinkState.h"
 #include "link/Polling.h"
+#include "link/StateTimers.h"
 #include "pages/EditValWindow.h"
 #include "pages/PageTable.h"
 #include "pages/ParameterPage.h"
@@ -104,11 +105,12 @@ TMainWindow::TMainWindow()
     ProgrammTimer->setInterval(50);
     connect(ProgrammTimer, &QTimer::timeout, this, &TMainWindow::ProgrammTimerTimer);
     ProgrammTimer->start();
+    StartOnStateChange(ProgrammTimer);
+    // Runs only while the lamp blinks.
     FlashTimer = new QTimer(this);
     FlashTimer->setObjectName("FlashTimer");
     FlashTimer->setInterval(500);
     connect(FlashTimer, &QTimer::timeout, this, &TMainWindow::FlashTimerTimer);
-    FlashTimer->start();
 
     // The polling thread stays idle until the language is applied.
     m_pollingThread = std::make_unique<GetVal>();

@@ -4,9 +4,9 @@
 #include <condition_variable>
 #include <mutex>
 
-std::atomic<bool> PollingEnabled{false};
+Watched<bool> PollingEnabled{false};
 std::atomic<bool> PollBusy{false};
-std::atomic<int> RefreshPeriod{1000};
+Watched<int> RefreshPeriod{1000};
 std::atomic<bool> PageRefreshed[PageCodeCount];
 
 namespace {

@@ -690,7 +690,11 @@ bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& 
             wait = static_cast<int>(left.count()) + 1;
         }
         pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, wait);
+        // Most of a block is there already: a first look without a time-out
+        // arms no timer, so only a real wait pays for one.
+        int ready = wait >= 0 ? ::poll(fds, 2, 0) : 0;
+        if (ready == 0)
+            ready = ::poll(fds, 2, wait);
         if (ready < 0 && errno != EINTR)
             return false;
         if (ready <= 0)
