@@ -11,8 +11,10 @@
 
 #include "app/MainWindow.h"
 #include "pages/AddRequest.h"
+#include "pages/EditValWindow.h"
 #include "pages/PageFixtures.h"
 #include "pages/PageTestSupport.h"
+#include "tools/BEMFcompensationWindow.h"
 #include "tools/DictionaryViewWindow.h"
 
 namespace {
@@ -308,6 +310,8 @@ TEST_F(Pages, WatchingTimersRestUntilAChangeWakesThem)
     dir.Write("dictionary/1A2B00C4.eds", Fixture("Page.eds"));
     Start();
     ASSERT_NE(WindowDictionaryView, nullptr);
+    ASSERT_NE(WindowEditVal, nullptr);
+    ASSERT_NE(WindowBEMF, nullptr);
     QTimer* programmTimer = MainWindow->findChild<QTimer*>("ProgrammTimer");
     QTimer* flashTimer = MainWindow->findChild<QTimer*>("FlashTimer");
     ASSERT_NE(programmTimer, nullptr);
@@ -316,7 +320,8 @@ TEST_F(Pages, WatchingTimersRestUntilAChangeWakesThem)
         for (const PageDescriptor& row : PageTable)
             if (PageAtOrder(row.PageOrder)->Timer()->isActive())
                 return false;
-        return !programmTimer->isActive() && !WindowDictionaryView->ODTimer->isActive();
+        return !programmTimer->isActive() && !WindowDictionaryView->ODTimer->isActive() &&
+               !WindowEditVal->findChild<QTimer*>("PauseTimer")->isActive() && !WindowBEMF->Timer->isActive();
     };
     ASSERT_TRUE(WaitUntil(allResting, 5000));
     EXPECT_FALSE(flashTimer->isActive()) << "no blinking offline";
