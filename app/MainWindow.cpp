@@ -346,7 +346,12 @@ void TMainWindow::BuildToolBar()
 void TMainWindow::SetStatusImage(int index)
 {
     m_statusImage = index;
-    StatusButton->setIcon(ToolPicture(index));
+    // Drawn once per picture: the lamp blinks twice a second for as long as
+    // a drive is connected.
+    QIcon& icon = m_statusIcons[index];
+    if (icon.isNull())
+        icon = ToolPicture(index);
+    StatusButton->setIcon(icon);
 }
 
 QString TMainWindow::StatusText() const { return StatusPanel->text(); }
