@@ -178,10 +178,17 @@ bool DriveSim::Start(std::string* message)
         return fail("open slave");
     // A fresh slave is in canonical echo mode, where several command bytes
     // are control characters.
+    // Our side reads without waiting (VMIN and VTIME 0): an empty port
+    // gives 0 bytes at once, so the rest of a block is read without a
+    // poll() before it.
     for (int fd : {m_slave, m_master}) {
         termios tio{};
         if (tcgetattr(fd, &tio) == 0) {
             cfmakeraw(&tio);
+            if (fd == m_master) {
+                tio.c_cc[VMIN] = 0;
+                tio.c_cc[VTIME] = 0;
+            }
             tcsetattr(fd, TCSANOW, &tio);
         }
     }
@@ -674,14 +681,27 @@ void DriveSim::ServeReboot()
 }
 
 // Fills buffer[got..length) with one poll and one read per piece as it
-// arrives. False when the rest did not come in time, the port failed or
-// serving stops; `got` then counts what did arrive.
+// arrives; within a block (a time-out given) on our own terminal a read
+// comes first, and a poll only when nothing is there yet. False when the
+// rest did not come in time, the port failed or serving stops; `got` then
+// counts what did arrive.
 bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    // A served descriptor is no terminal of ours: there 0 bytes is its end.
+    const bool readFirst = timeoutMs >= 0 && !m_servingDescriptor;
     while (got < length) {
         if (m_stopping || m_hangUpRequested || m_master < 0)
             return false;
+        if (readFirst) {
+            const ssize_t n = ::read(m_master, buffer + got, length - got);
+            if (n > 0) {
+                got += static_cast<size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno != EINTR && errno != EAGAIN)
+                return false;
+        }
         int wait = -1;
         if (timeoutMs >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -690,11 +710,7 @@ bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& 
             wait = static_cast<int>(left.count()) + 1;
         }
         pollfd fds[2] = {{m_master, POLLIN, 0}, {m_wake, POLLIN, 0}};
-        // Most of a block is there already: a first look without a time-out
-        // arms no timer, so only a real wait pays for one.
-        int ready = wait >= 0 ? ::poll(fds, 2, 0) : 0;
-        if (ready == 0)
-            ready = ::poll(fds, 2, wait);
+        const int ready = ::poll(fds, 2, wait);
         if (ready < 0 && errno != EINTR)
             return false;
         if (ready <= 0)
