@@ -178,20 +178,17 @@ bool DriveSim::Start(std::string* message)
         return fail("open slave");
     // A fresh slave is in canonical echo mode, where several command bytes
     // are control characters.
-    // Our side reads without waiting (VMIN and VTIME 0): an empty port
-    // gives 0 bytes at once, so the rest of a block is read without a
-    // poll() before it.
     for (int fd : {m_slave, m_master}) {
         termios tio{};
         if (tcgetattr(fd, &tio) == 0) {
             cfmakeraw(&tio);
-            if (fd == m_master) {
-                tio.c_cc[VMIN] = 0;
-                tio.c_cc[VTIME] = 0;
-            }
             tcsetattr(fd, TCSANOW, &tio);
         }
     }
+    // Our side never blocks: an empty port gives EAGAIN at once, so the
+    // rest of a block is read without a poll() before it.
+    if (fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK) != 0)
+        return fail("fcntl");
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wake < 0)
         return fail("eventfd");
@@ -688,7 +685,7 @@ void DriveSim::ServeReboot()
 bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    // A served descriptor is no terminal of ours: there 0 bytes is its end.
+    // A served descriptor is the caller's and may block: poll before reading.
     const bool readFirst = timeoutMs >= 0 && !m_servingDescriptor;
     while (got < length) {
         if (m_stopping || m_hangUpRequested || m_master < 0)
@@ -699,7 +696,7 @@ bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& 
                 got += static_cast<size_t>(n);
                 continue;
             }
-            if (n < 0 && errno != EINTR && errno != EAGAIN)
+            if (n == 0 || (errno != EINTR && errno != EAGAIN))
                 return false;
         }
         int wait = -1;
@@ -817,10 +814,16 @@ bool DriveSim::WriteAll(const uint8_t* bytes, size_t length)
         if (m_master < 0)
             return false;
         const ssize_t n = ::write(m_master, bytes + done, length - done);
-        if (n > 0)
+        if (n > 0) {
             done += static_cast<size_t>(n);
-        else if (n < 0 && errno != EINTR && errno != EAGAIN)
+        } else if (n < 0 && errno == EAGAIN) {
+            // The host's side is full: wait until it reads, or serving stops.
+            pollfd fds[2] = {{m_master, POLLOUT, 0}, {m_wake, POLLIN, 0}};
+            if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN))
+                return false;
+        } else if (n < 0 && errno != EINTR) {
             return false;
+        }
     }
     return true;
 }
