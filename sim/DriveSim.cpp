@@ -185,10 +185,6 @@ bool DriveSim::Start(std::string* message)
             tcsetattr(fd, TCSANOW, &tio);
         }
     }
-    // Our side never blocks: an empty port gives EAGAIN at once, so the
-    // rest of a block is read without a poll() before it.
-    if (fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK) != 0)
-        return fail("fcntl");
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wake < 0)
         return fail("eventfd");
@@ -678,27 +674,14 @@ void DriveSim::ServeReboot()
 }
 
 // Fills buffer[got..length) with one poll and one read per piece as it
-// arrives; within a block (a time-out given) on our own terminal a read
-// comes first, and a poll only when nothing is there yet. False when the
-// rest did not come in time, the port failed or serving stops; `got` then
-// counts what did arrive.
+// arrives. False when the rest did not come in time, the port failed or
+// serving stops; `got` then counts what did arrive.
 bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    // A served descriptor is the caller's and may block: poll before reading.
-    const bool readFirst = timeoutMs >= 0 && !m_servingDescriptor;
     while (got < length) {
         if (m_stopping || m_hangUpRequested || m_master < 0)
             return false;
-        if (readFirst) {
-            const ssize_t n = ::read(m_master, buffer + got, length - got);
-            if (n > 0) {
-                got += static_cast<size_t>(n);
-                continue;
-            }
-            if (n == 0 || (errno != EINTR && errno != EAGAIN))
-                return false;
-        }
         int wait = -1;
         if (timeoutMs >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -814,16 +797,10 @@ bool DriveSim::WriteAll(const uint8_t* bytes, size_t length)
         if (m_master < 0)
             return false;
         const ssize_t n = ::write(m_master, bytes + done, length - done);
-        if (n > 0) {
+        if (n > 0)
             done += static_cast<size_t>(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            // The host's side is full: wait until it reads, or serving stops.
-            pollfd fds[2] = {{m_master, POLLOUT, 0}, {m_wake, POLLIN, 0}};
-            if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN))
-                return false;
-        } else if (n < 0 && errno != EINTR) {
+        else if (n < 0 && errno != EINTR && errno != EAGAIN)
             return false;
-        }
     }
     return true;
 }
