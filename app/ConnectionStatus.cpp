@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app/MainWindow.h"
@@ -26,13 +27,17 @@ void TMainWindow::ProgrammTimerTimer()
     // A disconnect and a new connect between two ticks still count as a new
     // connection: the display and polling follow the new drive.
     const bool newConnection = connected && connectionCount != s_lastConnectionCount;
-    if (connected == LastConnected && !newConnection)
+    if (connected == LastConnected && !newConnection) {
+        ProgrammTimer->stop();  // caught up: the next change starts it
         return;
+    }
     LastConnected = connected;
 
     if (connected) {
         s_lastConnectionCount = connectionCount;
         StatusFlashing = true;
+        if (!FlashTimer->isActive())
+            FlashTimer->start();
         SetStatusImage(17);
         QString serialNumber = QString::fromStdString(ConnectedSerialNumber);
         if (WindowEditSN) {
@@ -45,6 +50,7 @@ void TMainWindow::ProgrammTimerTimer()
         ResumePolling();
     } else {
         StatusFlashing = false;
+        FlashTimer->stop();
         SetStatusImage(18);
         if (WindowEditSN) {
             WindowEditSN->SaveButton->setEnabled(false);

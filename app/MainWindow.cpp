@@ -24,6 +24,7 @@
 #include "link/GetValThread.h"
 #include "link/LinkState.h"
 #include "link/Polling.h"
+#include "link/StateTimers.h"
 #include "pages/EditValWindow.h"
 #include "pages/PageTable.h"
 #include "pages/ParameterPage.h"
@@ -104,11 +105,12 @@ TMainWindow::TMainWindow()
     ProgrammTimer->setInterval(50);
     connect(ProgrammTimer, &QTimer::timeout, this, &TMainWindow::ProgrammTimerTimer);
     ProgrammTimer->start();
+    StartOnStateChange(ProgrammTimer);
+    // Runs only while the lamp blinks.
     FlashTimer = new QTimer(this);
     FlashTimer->setObjectName("FlashTimer");
     FlashTimer->setInterval(500);
     connect(FlashTimer, &QTimer::timeout, this, &TMainWindow::FlashTimerTimer);
-    FlashTimer->start();
 
     // The polling thread stays idle until the language is applied.
     m_pollingThread = std::make_unique<GetVal>();
@@ -344,7 +346,12 @@ void TMainWindow::BuildToolBar()
 void TMainWindow::SetStatusImage(int index)
 {
     m_statusImage = index;
-    StatusButton->setIcon(ToolPicture(index));
+    // Drawn once per picture: the lamp blinks twice a second for as long as
+    // a drive is connected.
+    QIcon& icon = m_statusIcons[index];
+    if (icon.isNull())
+        icon = ToolPicture(index);
+    StatusButton->setIcon(icon);
 }
 
 QString TMainWindow::StatusText() const { return StatusPanel->text(); }

@@ -3,6 +3,7 @@
 // connection flag and hands the link between the polling thread and the rest.
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
 #include <atomic>
 #include <map>
@@ -138,6 +139,7 @@ private:
     QActionGroup* m_languageGroup = nullptr;
     QAction* m_checkedLanguage = nullptr;  // the Language item last checked for a record
     int m_statusImage = 18;
+    std::map<int, QIcon> m_statusIcons;
 
     bool LastConnected = false;
     bool StatusFlashing = false;

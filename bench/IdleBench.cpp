@@ -1,11 +1,14 @@
-// CPU use of the real program at rest: started offline on the offscreen
-// platform with a simulated drive plugged in and no page showing, measured
-// over a fixed wait once start-up is over. Beside it, in the same run and
-// over the same wait, what the former once-a-second walk of every serial
+// CPU use of the real program at rest on the offscreen platform with a
+// simulated drive plugged in and no page showing, measured over a fixed wait
+// once start-up is over: offline (the program itself), and connected to the
+// drive (the program's windows and threads, connected by a double click on
+// the device list by tessaline-connected-idle). Beside each, in the same run
+// and over the same wait, what the former once-a-second walk of every serial
 // port cost on its own (the reference), and the target.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -54,20 +57,30 @@ double ThreadCpuSeconds()
 
 class Program {
 public:
-    bool Start()
+    // Starts `name` of the build folder (the drive's port is listed in the
+    // environment it inherits); its standard output comes to ReadLine().
+    bool Start(const std::string& name)
     {
         char folder[] = "/tmp/tessaline-idle-XXXXXX";
         if (::mkdtemp(folder) == nullptr)
             return false;
         m_runtimeDir = folder;
-        const std::string program = std::string(TESSALINE_BINARY_DIR) + "/tessaline";
+        int output[2];
+        if (::pipe(output) != 0)
+            return false;
+        const std::string program = std::string(TESSALINE_BINARY_DIR) + "/" + name;
         m_pid = ::fork();
         if (m_pid == 0) {
+            ::dup2(output[1], STDOUT_FILENO);
+            ::close(output[0]);
+            ::close(output[1]);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
             ::setenv("XDG_RUNTIME_DIR", m_runtimeDir.c_str(), 1);
             ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
+        ::close(output[1]);
+        m_output = output[0];
         return m_pid > 0;
     }
     ~Program()
@@ -76,14 +89,33 @@ public:
             ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, nullptr, 0);
         }
+        if (m_output >= 0)
+            ::close(m_output);
         if (!m_runtimeDir.empty())
             ::rmdir(m_runtimeDir.c_str());
     }
     pid_t Pid() const { return m_pid; }
     bool Running() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    // Waits up to `seconds` for a line of the program's output.
+    std::string ReadLine(int seconds)
+    {
+        std::string line;
+        const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < deadline) {
+            pollfd entry{m_output, POLLIN, 0};
+            if (::poll(&entry, 1, 100) <= 0)
+                continue;
+            char c;
+            if (::read(m_output, &c, 1) != 1 || c == '\n')
+                break;
+            line.push_back(c);
+        }
+        return line;
+    }
 
 private:
     pid_t m_pid = -1;
+    int m_output = -1;
     std::string m_runtimeDir;
 };
 
@@ -97,9 +129,14 @@ void BM_IdleProgramCpu(benchmark::State& state)
         return;
     }
     drive.Drive().SetTranscriptLimit(0);
+    const bool connected = state.range(1) != 0;
     Program program;
-    if (!program.Start()) {
+    if (!program.Start(connected ? "tessaline-connected-idle" : "tessaline")) {
         state.SkipWithError("cannot start the program");
+        return;
+    }
+    if (connected && program.ReadLine(30) != "connected") {
+        state.SkipWithError("the program did not connect to the drive");
         return;
     }
     // Past start-up and the first device scan: until a second passes almost
@@ -144,4 +181,5 @@ void BM_IdleProgramCpu(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_IdleProgramCpu)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Arguments: the wait in seconds; 0 offline, 1 connected.
+BENCHMARK(BM_IdleProgramCpu)->Args({10, 0})->Args({10, 1})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

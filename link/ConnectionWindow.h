@@ -30,7 +30,7 @@ public:
     int GridRow() const;  // the selected row, at least 1
     int AppliedScanCount() const { return m_appliedScans; }
 
-    // The monitor's wait step and probe time-out; tests shorten them before
+    // The monitor's probe time-out; tests shorten it before
     // the window is created.
     static DeviceMonitorTiming MonitorTiming;
 

@@ -85,8 +85,6 @@ void DeviceMonitorThread::Start()
 
 void DeviceMonitorThread::Stop() { m_thread.Stop(); }
 
-bool DeviceMonitorThread::WaitStep() { return m_thread.SleepFor(m_timing.WaitStepMs); }
-
 void DeviceMonitorThread::Execute()
 {
     TextLines lines;
@@ -102,9 +100,11 @@ void DeviceMonitorThread::Execute()
     }
     UnitTypeCount = ParseUnitTypes(lines, UnitTypes);
 
+    // Woken by every change of the shared state, DeviceChanged among them.
+    const int listener = AddStateListener([this] { m_thread.Wake(); });
     while (!m_thread.Stopping()) {
         if (!DeviceChanged.exchange(false)) {
-            WaitStep();
+            m_thread.WaitForWake();
             continue;
         }
         ScanResult result = ScanDevices(UnitTypes, UnitTypeCount, m_timing.ProbeReceiveTimeoutMs);
@@ -113,4 +113,5 @@ void DeviceMonitorThread::Execute()
         m_onScan(std::move(result));
         ++m_scanCount;
     }
+    RemoveStateListener(listener);
 }

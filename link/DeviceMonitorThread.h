@@ -28,7 +28,6 @@ constexpr int MaxListedDevices = 20;
 using ScanResult = std::vector<ScanEntry>;  // at most MaxListedDevices, in scan order
 
 struct DeviceMonitorTiming {
-    int WaitStepMs = 100;              // how often DeviceChanged is looked at
     int ProbeReceiveTimeoutMs = -1;    // per receive of a probe; -1: the link library's own
 };
 
@@ -47,14 +46,13 @@ public:
     DeviceMonitorThread& operator=(const DeviceMonitorThread&) = delete;
 
     void Start();
-    // Ends the thread and waits for it: at most one wait step or one probe.
+    // Ends the thread and waits for it: at most one probe.
     void Stop();
 
     int ScanCount() const { return m_scanCount; }
 
 private:
     void Execute();
-    bool WaitStep();  // false once stopped
 
     std::string m_unitIdPath;
     std::function<void(ScanResult)> m_onScan;

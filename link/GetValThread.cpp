@@ -30,7 +30,15 @@ void GetVal::Execute()
         RaiseWorkerFatal({MemoryAllocationFatalText, false});
         return;
     }
+    // Woken by every change of the shared state: connecting, polling
+    // resumed, a page shown.
+    const int listener = AddStateListener([this] { m_thread.Wake(); });
     while (!m_thread.Stopping()) {
+        if (!HasPagesToRead()) {
+            ++m_idleWaits;
+            m_thread.WaitForWake();
+            continue;
+        }
         const auto start = std::chrono::steady_clock::now();
         Pass(*record);
         m_lastPassMicroseconds =
@@ -38,6 +46,19 @@ void GetVal::Execute()
         ++m_passCount;
         m_thread.SleepFor(RefreshPeriod.load());
     }
+    RemoveStateListener(listener);
+}
+
+bool GetVal::HasPagesToRead()
+{
+    if (!Connected || !PollingEnabled)
+        return false;
+    for (const auto& place : PollTargets) {
+        const PollTarget* target = place.load();
+        if (target != nullptr && target->Showing)
+            return true;
+    }
+    return false;
 }
 
 void GetVal::Pass(TCOObject& record)

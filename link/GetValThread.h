@@ -1,6 +1,8 @@
 // The value polling thread: pass after pass it reads the objects of every
 // showing page from the connected drive over Link and writes their texts
 // into the Value column of the page's rows, then sleeps RefreshPeriod.
+// While not connected, polling suspended or no page showing it sleeps until
+// one of them changes.
 //
 // The hand-over: a pass raises PollBusy before it tests PollingEnabled and
 // tests PollingEnabled again before every page and every row, so once
@@ -31,6 +33,8 @@ public:
     void Stop();
 
     int PassCount() const { return m_passCount; }
+    // How often the thread went to sleep for want of a page to read.
+    int IdleWaits() const { return m_idleWaits; }
     // How long the last pass held PollBusy, in microseconds.
     int64_t LastPassMicroseconds() const { return m_lastPassMicroseconds; }
 
@@ -43,8 +47,11 @@ public:
 private:
     void Execute();
     void Pass(TCOObject& record);
+    // Connected, polling enabled and a page showing.
+    static bool HasPagesToRead();
 
     std::atomic<int> m_passCount{0};
+    std::atomic<int> m_idleWaits{0};
     std::atomic<int64_t> m_lastPassMicroseconds{0};
     StoppableThread m_thread;  // last: stopped before the members it uses go
 };

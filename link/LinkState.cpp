@@ -3,8 +3,8 @@
 #include <cstring>
 
 Vorxmaster Link;
-std::atomic<bool> Connected{false};
-std::atomic<bool> DeviceChanged{true};  // the first device scan runs at once
+Watched<bool> Connected{false};
+Watched<bool> DeviceChanged{true};  // the first device scan runs at once
 DeviceEntry ConnectedDevice;
 DeviceEntry DeviceList[20];
 int DeviceCount = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "link/Vorxmaster.h"
+#include "util/WatchedState.h"
 
 // One listed drive: its port (from the link library's listing) and the
 // name of its known type.
@@ -20,8 +21,8 @@ struct DeviceEntry {
 };
 
 extern Vorxmaster Link;                   // the one session with the connected drive
-extern std::atomic<bool> Connected;       // set only by a connect, cleared by every disconnect
-extern std::atomic<bool> DeviceChanged;   // set by device-change notifications, taken by the device monitor
+extern Watched<bool> Connected;           // set only by a connect, cleared by every disconnect
+extern Watched<bool> DeviceChanged;       // set by device-change notifications, taken by the device monitor
 extern DeviceEntry ConnectedDevice;       // the drive connected last; GUI thread only
 extern DeviceEntry DeviceList[20];        // the listed drives, entry k in device list row k+1; GUI thread only
 extern int DeviceCount;                   // valid entries of DeviceList; GUI thread only

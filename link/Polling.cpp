@@ -6,9 +6,9 @@
 
 #include "link/LinkState.h"
 
-std::atomic<bool> PollingEnabled{false};
+Watched<bool> PollingEnabled{false};
 std::atomic<bool> PollBusy{false};
-std::atomic<int> RefreshPeriod{1000};
+Watched<int> RefreshPeriod{1000};
 std::atomic<bool> PageRefreshed[PageCodeCount];
 
 namespace {

@@ -14,11 +14,13 @@
 
 #include <atomic>
 
+#include "util/WatchedState.h"
+
 constexpr int PageCodeCount = 27;
 
-extern std::atomic<bool> PollingEnabled;
+extern Watched<bool> PollingEnabled;
 extern std::atomic<bool> PollBusy;
-extern std::atomic<int> RefreshPeriod;                 // ms between passes: 100, 500 or 1000
+extern Watched<int> RefreshPeriod;                     // ms between passes: 100, 500 or 1000
 extern std::atomic<bool> PageRefreshed[PageCodeCount]; // element PageCode - 1
 
 void SuspendPolling();

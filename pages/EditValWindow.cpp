@@ -204,6 +204,8 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     setWindowTitle(caption);
     SetFieldText(valueText);
     UpDateTimer->start();
+    if (!PauseTimer->isActive())
+        PauseTimer->start();
     // Still the active window (it was hidden while nothing else took the
     // focus): no activation will come, so run its work here.
     const bool alreadyActive = QApplication::activeWindow() == this;
@@ -386,6 +388,9 @@ void TWindowEditVal::PauseTimerTimer()
         // on (disabled while offline, enabled after its next load).
         EndGridHold();
     }
+    // Closed, nothing updating and no grid held: the next OpenFor starts it.
+    if (!isVisible() && !UpDateTimer->isActive() && DisabledPageCode == 0)
+        PauseTimer->stop();
 }
 
 void TWindowEditVal::SetFieldText(const QString& text)

@@ -16,6 +16,7 @@
 #include "app/Windows.h"
 #include "link/LinkState.h"
 #include "link/Polling.h"
+#include "link/StateTimers.h"
 #include "od/CODictionary.h"
 #include "pages/AddRequest.h"
 #include "pages/EditValWindow.h"
@@ -109,6 +110,7 @@ ParameterPage::ParameterPage(const PageDescriptor& descriptor, QWidget* owner)
     m_timer->setInterval(descriptor.TimerIntervalMs);
     connect(m_timer, &QTimer::timeout, this, &ParameterPage::TimerTimer);
     m_timer->start();
+    StartOnStateChange(m_timer);
 
     // The polling thread calls this after writing values of the page.
     m_target.ValuesWritten = [model = m_model] { model->PostValueRefresh(); };
@@ -284,6 +286,10 @@ void ParameterPage::TimerTimer()
         m_lastRefreshPeriod = period;
         CheckRefreshPeriodItem(period);
     }
+    // Caught up: the next change starts the timer again.
+    if (Connected == m_lastConnected && (!m_lastConnected || ConnectionCount == m_lastConnectionCount) &&
+        RefreshPeriod == m_lastRefreshPeriod)
+        m_timer->stop();
 }
 
 void ParameterPage::CheckRefreshPeriodItem(int period)

@@ -6,9 +6,10 @@
 
 #include "pages/PageRows.h"
 #include "pages/PageTable.h"
+#include "util/WatchedState.h"
 
 struct PollTarget {
-    std::atomic<bool> Showing{false};  // the page's window is showing
+    Watched<bool> Showing{false};      // the page's window is showing
     std::atomic<int> Radix{10};        // radix of the Value column: 10 or 16
     std::atomic<int> SkipRow{-1};      // a row the thread must not write, -1 for none
     int PageCode = 0;                  // 1 to 27, 0 for an inline-edit page

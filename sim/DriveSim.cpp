@@ -194,6 +194,22 @@ bool DriveSim::Start(std::string* message)
     return true;
 }
 
+// Wakes the serving thread wherever it waits: a poll sees the eventfd, the
+// blocking read of a command byte gets a byte through our own slave side
+// (read only to find the stop or hang-up request).
+void DriveSim::WakeServer()
+{
+    if (m_wake >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] auto n = ::write(m_wake, &one, sizeof one);
+    }
+    std::lock_guard lock(m_mutex);
+    if (m_slave >= 0) {
+        const uint8_t wake = 0;
+        [[maybe_unused]] auto n = ::write(m_slave, &wake, 1);
+    }
+}
+
 void DriveSim::Stop()
 {
     {
@@ -201,10 +217,7 @@ void DriveSim::Stop()
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
-    if (m_wake >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] auto n = ::write(m_wake, &one, sizeof one);
-    }
+    WakeServer();
     m_changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
@@ -264,10 +277,7 @@ void DriveSim::HangUp()
         std::lock_guard lock(m_mutex);
         m_hangUpRequested = true;
     }
-    if (m_wake >= 0) {
-        const uint64_t one = 1;
-        [[maybe_unused]] auto n = ::write(m_wake, &one, sizeof one);
-    }
+    WakeServer();
     std::unique_lock lock(m_mutex);
     m_changed.notify_all();
     m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_hungUp.load(); });
@@ -682,6 +692,18 @@ bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& 
     while (got < length) {
         if (m_stopping || m_hangUpRequested || m_master < 0)
             return false;
+        if (timeoutMs < 0 && !m_servingDescriptor) {
+            // No time-out: one blocking read, as a plain drive waits, with
+            // neither a poll nor a timer; WakeServer ends it.
+            const ssize_t n = ::read(m_master, buffer + got, length - got);
+            if (m_stopping || m_hangUpRequested)
+                return false;
+            if (n > 0)
+                got += static_cast<size_t>(n);
+            else if (n == 0 || errno != EINTR)
+                return false;
+            continue;
+        }
         int wait = -1;
         if (timeoutMs >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());

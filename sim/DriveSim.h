@@ -155,6 +155,7 @@ private:
 
     // false when nothing arrived in time, the port failed or serving stops
     bool ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got);
+    void WakeServer();
     bool Receive(std::vector<uint8_t>& bytes, size_t length);
     bool ReceiveGoOn();  // the host's Ack; a Nak or silence ends the operation
     // Sends one answer through the fault table; false ends the operation.

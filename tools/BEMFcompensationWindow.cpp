@@ -22,6 +22,7 @@
 #include "app/MainWindow.h"
 #include "app/Windows.h"
 #include "link/LinkState.h"
+#include "link/StateTimers.h"
 #include "link/Polling.h"
 #include "od/CODictionary.h"
 #include "platform/MessageBox.h"
@@ -259,6 +260,7 @@ TWindowBEMF::TWindowBEMF(QWidget* owner) : TForm("WindowBEMF", "TWindowBEMF", ow
     Timer->setInterval(100);
     connect(Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
     Timer->start();
+    StartOnStateChange(Timer);
 
     SavePictureDialog = [this] {
         return QFileDialog::getSaveFileName(this, QString(), QString(), "Bitmaps (*.bmp)");
@@ -358,7 +360,15 @@ bool TWindowBEMF::eventFilter(QObject* watched, QEvent* event)
     return TForm::eventFilter(watched, event);
 }
 
-void TWindowBEMF::TimerTimer() { Write->setEnabled(Connected && Calculated); }
+void TWindowBEMF::TimerTimer()
+{
+    const bool enabled = Connected && Calculated;
+    if (Write->testAttribute(Qt::WA_ForceDisabled) != enabled) {
+        Timer->stop();  // caught up: a connection change or a calculation starts it
+        return;
+    }
+    Write->setEnabled(enabled);
+}
 
 void TWindowBEMF::CalcClick()
 {
@@ -386,6 +396,8 @@ void TWindowBEMF::CalcClick()
     Image->setPixmap(QPixmap::fromImage(*ChartImage));
     Save->setEnabled(true);
     Calculated = true;
+    if (!Timer->isActive())
+        Timer->start();
 }
 
 void TWindowBEMF::DrawCurves(double crossingSpeed)

@@ -16,6 +16,7 @@
 #include "app/MainWindow.h"
 #include "app/Windows.h"
 #include "link/LinkState.h"
+#include "link/StateTimers.h"
 #include "od/CODictionary.h"
 #include "od/EdsSections.h"
 #include "pages/AddRequest.h"
@@ -152,6 +153,7 @@ TWindowDictionaryView::TWindowDictionaryView(QWidget* owner)
     ODTimer->setInterval(100);
     connect(ODTimer, &QTimer::timeout, this, &TWindowDictionaryView::ODTimerTimer);
     ODTimer->start();
+    StartOnStateChange(ODTimer);
 }
 
 void TWindowDictionaryView::FormCreate() { LoadLanguage(); }
@@ -169,8 +171,10 @@ void TWindowDictionaryView::ODTimerTimer()
     const unsigned connectionCount = ConnectionCount;
     // A disconnect and a connect between two ticks is a new connection too.
     const bool newConnection = connected && m_lastConnected && connectionCount != m_lastConnectionCount;
-    if (connected == m_lastConnected && !newConnection)
+    if (connected == m_lastConnected && !newConnection) {
+        ODTimer->stop();  // caught up: the next change starts it
         return;
+    }
     // Set before acting: a tick during a message box of the load finds nothing to do.
     m_lastConnected = connected;
     m_lastConnectionCount = connectionCount;

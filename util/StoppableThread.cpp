@@ -28,3 +28,20 @@ bool StoppableThread::SleepFor(int milliseconds)
                     [this] { return m_stop.load(); });
     return !m_stop;
 }
+
+bool StoppableThread::WaitForWake()
+{
+    std::unique_lock lock(m_lock);
+    m_wake.wait(lock, [this] { return m_stop.load() || m_woken; });
+    m_woken = false;
+    return !m_stop;
+}
+
+void StoppableThread::Wake()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_woken = true;
+    }
+    m_wake.notify_all();
+}

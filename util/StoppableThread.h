@@ -24,10 +24,16 @@ public:
     const std::atomic<bool>& StopFlag() const { return m_stop; }
     // Sleeps `milliseconds` (none when negative); false once stopped.
     bool SleepFor(int milliseconds);
+    // Sleeps until Wake() or Stop(); a Wake() that came since the last
+    // wait ends it at once. False once stopped.
+    bool WaitForWake();
+    // Thread-safe; never waits.
+    void Wake();
 
 private:
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    bool m_woken = false;  // under m_lock
     std::mutex m_lock;
     std::condition_variable m_wake;
 };

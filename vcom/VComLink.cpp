@@ -274,22 +274,28 @@ uint8_t _Vorx_Receive(uint32_t port, uint8_t* buffer, uint8_t length)
         else if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return 0;  // EIO/ENXIO: the device has gone
     }
+    // The rest of a block has mostly arrived with its start: a read comes
+    // before any poll, and a poll (with its timer) only when nothing is there.
+    // With no read time-out set, a read of an empty port gives 0, as does
+    // the end of file: only after a poll reported bytes does 0 mean the end.
+    bool pollSawBytes = false;
     while (received < length) {
+        const ssize_t got = ::read(open->fd, buffer + received, length - received);
+        if (got > 0) {
+            received += static_cast<std::size_t>(got);
+            pollSawBytes = false;
+            continue;
+        }
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return 0;  // EIO/ENXIO: the device has gone
+        if (got == 0 && pollSawBytes)
+            return 0;  // end of file: a hang-up
         short revents = 0;
         if (!WaitFor(open->fd, POLLIN, deadline, revents))
             return 0;
-        if (revents & POLLIN) {
-            const ssize_t got = ::read(open->fd, buffer + received, length - received);
-            if (got > 0) {
-                received += static_cast<std::size_t>(got);
-                continue;
-            }
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-                continue;
-            return 0;  // end of file (hang-up) or EIO/ENXIO: the device has gone
-        }
-        if (revents & (POLLHUP | POLLERR | POLLNVAL))
+        if (!(revents & POLLIN) && (revents & (POLLHUP | POLLERR | POLLNVAL)))
             return 0;
+        pollSawBytes = (revents & POLLIN) != 0;
     }
     return 1;
 }

@@ -51,7 +51,7 @@ protected:
         Connected = false;
         DeviceChanged = true;
         DeviceCount = 0;
-        TWindowDevList::MonitorTiming = {10, 200};
+        TWindowDevList::MonitorTiming = {200};
     }
 
     void TearDown() override

@@ -177,7 +177,7 @@ TEST_F(MonitorTest, ScansAtStartAndOnEveryDeviceChange)
     std::ofstream(folder.Path() + "devices/UnitID.cfg") << "\"BD4-24 Servo Drive\"\n{\nvid = 0x1A2B;\npid = 0x00C4;\n}\n";
     DeviceChanged = true;
     DeviceMonitorThread monitor(folder.Path() + "devices//UnitID.cfg", [this](ScanResult r) { Record(std::move(r)); },
-                                {10, 100});
+                                {100});
     monitor.Start();
     ASSERT_TRUE(WaitFor([&] { return monitor.ScanCount() == 1; }));
     EXPECT_FALSE(DeviceChanged) << "the scan took the notification";
@@ -201,7 +201,7 @@ TEST_F(MonitorTest, StopInterruptsTheWait)
     std::ofstream(folder.Path() + "devices/UnitID.cfg") << "";
     DeviceChanged = false;
     DeviceMonitorThread monitor(folder.Path() + "devices//UnitID.cfg", [this](ScanResult r) { Record(std::move(r)); },
-                                {60000, -1});
+                                {-1});
     monitor.Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const auto start = std::chrono::steady_clock::now();
@@ -220,7 +220,7 @@ TEST_F(MonitorTest, MissingFileIsHandedOverAsFatalAndEndsTheThread)
     });
     DeviceChanged = true;
     DeviceMonitorThread monitor(folder.Path() + "devices//UnitID.cfg", [this](ScanResult r) { Record(std::move(r)); },
-                                {10, -1});
+                                {-1});
     monitor.Start();
     const bool raised = WaitFor([&] {
         std::lock_guard guard(lock);

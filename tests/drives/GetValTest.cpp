@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -249,15 +250,42 @@ TEST_F(PollingTest, SuspendPollingKeepsThePollingThreadOffTheLink)
     EXPECT_TRUE(WaitFor([&] { return port.Drive().Transcript().size() > before + 5; }));
 }
 
-TEST_F(PollingTest, NothingIsReadWhileNotConnected)
+// Without a drive, with polling suspended or no page showing the thread
+// sleeps without passes; each of the three coming true wakes it.
+TEST_F(PollingTest, SleepsUntilConnectedEnabledAndAPageShows)
 {
-    Page(1, {Row("1", "3000", "00")});
+    PollTarget& page = Page(1, {Row("1", "3000", "00")}, false);
     Connected = false;
-    ResumePolling();
     polling.Start();
-    ASSERT_TRUE(WaitFor([&] { return polling.PassCount() >= 3; }));
+    struct Step {
+        const char* What;
+        std::function<void()> Change;
+    };
+    const Step steps[] = {
+        {"connected", [] { Connected = true; }},
+        {"polling resumed", [] { ResumePolling(); }},
+    };
+    for (const Step& step : steps) {
+        const int waits = polling.IdleWaits();
+        step.Change();
+        ASSERT_TRUE(WaitFor([&] { return polling.IdleWaits() > waits; })) << step.What;
+        EXPECT_EQ(polling.PassCount(), 0) << step.What;
+    }
     EXPECT_TRUE(port.Drive().Transcript().empty());
-    EXPECT_FALSE(Refreshed(2));
+    page.Showing = true;
+    ASSERT_TRUE(WaitFor([&] { return page.Rows.Cell(ColValue, 1) == "255" && Refreshed(2); }));
+
+    // A disconnect puts it back to sleep.
+    Connected = false;
+    const int waits = polling.IdleWaits();
+    ASSERT_TRUE(WaitFor([&] { return polling.IdleWaits() > waits; }));
+    const size_t exchanges = port.Drive().Transcript().size();
+    const int passes = polling.PassCount();
+    page.Showing = false;
+    page.Showing = true;  // a wake-up that finds nothing to do
+    ASSERT_TRUE(WaitFor([&] { return polling.IdleWaits() > waits + 1; }));
+    EXPECT_EQ(polling.PassCount(), passes);
+    EXPECT_EQ(port.Drive().Transcript().size(), exchanges);
 }
 
 TEST_F(PollingTest, VanishedDriveGivesErrorsAndTheThreadGoesOn)

@@ -11,9 +11,11 @@
 
 #include "app/MainWindow.h"
 #include "pages/AddRequest.h"
+#include "pages/EditValWindow.h"
 #include "pages/PageFixtures.h"
 #include "pages/EditValWindow.h"
 #include "pages/PageTestSupport.h"
+#include "tools/BEMFcompensationWindow.h"
 #include "tools/DictionaryViewWindow.h"
 
 namespace {
@@ -74,7 +76,6 @@ TEST_F(Pages, EveryRowOfTheTableMakesItsPage)
             EXPECT_EQ(PageOfCode(row.PageCode), page);
         }
         EXPECT_EQ(page->Timer()->interval(), row.TimerIntervalMs);
-        EXPECT_TRUE(page->Timer()->isActive());
         EXPECT_EQ(page->size(), QSize(row.ClientWidth, row.ClientHeight));
         if (row.PageOrder != 2) { // the inputs/outputs page departs from the naming pattern
             EXPECT_EQ(row.LanguageFile,
@@ -299,6 +300,56 @@ TEST_F(Pages, RadixAndRefreshPeriodItems)
     Item(page, "ms100")->trigger();
     EXPECT_EQ(RefreshPeriod, 100);
     EXPECT_TRUE(WaitUntil([] { return Item(Page("WindowBasicOperations"), "ms100")->isChecked(); }, 3000));
+}
+
+// The timers that watch the connection and the refresh period rest once
+// they have caught up, and every change wakes them, so an idle program has
+// no wake-ups and each window still follows within its period.
+TEST_F(Pages, WatchingTimersRestUntilAChangeWakesThem)
+{
+    dir.Write("dictionary/1A2B00C4/CfgDriver.ol", Fixture("Page.ol"));
+    dir.Write("dictionary/1A2B00C4.eds", Fixture("Page.eds"));
+    Start();
+    ASSERT_NE(WindowDictionaryView, nullptr);
+    ASSERT_NE(WindowEditVal, nullptr);
+    ASSERT_NE(WindowBEMF, nullptr);
+    QTimer* programmTimer = MainWindow->findChild<QTimer*>("ProgrammTimer");
+    QTimer* flashTimer = MainWindow->findChild<QTimer*>("FlashTimer");
+    ASSERT_NE(programmTimer, nullptr);
+    ASSERT_NE(flashTimer, nullptr);
+    const auto allResting = [&] {
+        for (const PageDescriptor& row : PageTable)
+            if (PageAtOrder(row.PageOrder)->Timer()->isActive())
+                return false;
+        return !programmTimer->isActive() && !WindowDictionaryView->ODTimer->isActive() &&
+               !WindowEditVal->findChild<QTimer*>("PauseTimer")->isActive() && !WindowBEMF->Timer->isActive();
+    };
+    ASSERT_TRUE(WaitUntil(allResting, 5000));
+    EXPECT_FALSE(flashTimer->isActive()) << "no blinking offline";
+
+    MarkConnected();
+    ParameterPage* page = Page("WindowCfgDriver");
+    EXPECT_TRUE(WaitUntil([page] { return page->State() == PageState::Loaded; }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return WindowDictionaryView->RowCount() > 2; }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }, 5000));
+    // The lamp blinks while connected; the watching timers rest again.
+    EXPECT_TRUE(flashTimer->isActive());
+    const int image = MainWindow->StatusImageIndex();
+    EXPECT_TRUE(WaitUntil([image] { return MainWindow->StatusImageIndex() != image; }, 5000));
+    ASSERT_TRUE(WaitUntil(allResting, 5000));
+
+    // A period chosen on one page wakes the others to check it.
+    Item(page, "ms500")->trigger();
+    EXPECT_TRUE(WaitUntil([] { return Item(Page("WindowBasicOperations"), "ms500")->isChecked(); }, 3000));
+    ASSERT_TRUE(WaitUntil(allResting, 5000));
+
+    MarkDisconnected();
+    EXPECT_TRUE(WaitUntil([page] { return page->State() == PageState::Idle; }, 5000));
+    EXPECT_TRUE(WaitUntil([] { return MainWindow->StatusText() == "Comm status: offline"; }, 5000));
+    EXPECT_EQ(MainWindow->StatusImageIndex(), 18);
+    EXPECT_FALSE(flashTimer->isActive());
+    EXPECT_TRUE(WaitUntil([] { return WindowDictionaryView->RowCount() == 2; }, 5000));
+    EXPECT_TRUE(WaitUntil(allResting, 5000));
 }
 
 TEST_F(Pages, ADisconnectEmptiesAndDisablesEveryPage)
