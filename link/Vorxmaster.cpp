@@ -243,15 +243,22 @@ bool Vorxmaster::WriteSerialNumber(const char* text)
     });
 }
 
+bool Vorxmaster::StartObjectCommand(uint8_t command, uint16_t index, uint8_t subIndex)
+{
+    SendCommand(command);
+    if (!ExpectAck())
+        return false;
+    PutLE(HeaderBuffer, index, 2);
+    HeaderBuffer[2] = subIndex;
+    Send(HeaderBuffer, ObjectAddressLength);
+    return true;
+}
+
 bool Vorxmaster::ReadObject(uint16_t index, uint8_t subIndex, TCOObject& entry)
 {
     return Exchange([&]() -> bool {
-        SendCommand(CmdReadObject);
-        if (!ExpectAck())
+        if (!StartObjectCommand(CmdReadObject, index, subIndex))
             return false;
-        PutLE(HeaderBuffer, index, 2);
-        HeaderBuffer[2] = subIndex;
-        Send(HeaderBuffer, ObjectAddressLength);
         if (!ExpectAck())
             return false;
 
@@ -315,12 +322,8 @@ bool Vorxmaster::WriteObject(uint16_t index, uint8_t subIndex, const COData& val
     if (!FitsOneTransfer(value))
         return false;
     return Exchange([&]() -> bool {
-        SendCommand(CmdWriteObject);
-        if (!ExpectAck())
+        if (!StartObjectCommand(CmdWriteObject, index, subIndex))
             return false;
-        PutLE(HeaderBuffer, index, 2);
-        HeaderBuffer[2] = subIndex;
-        Send(HeaderBuffer, ObjectAddressLength);
         if (!Receive(HeaderBuffer, SizeAnswerLength))
             return false;
         const uint32_t driveSize = static_cast<uint32_t>(GetLE(HeaderBuffer, 4));

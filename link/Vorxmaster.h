@@ -98,6 +98,8 @@ private:
     bool Receive(void* buffer, uint8_t length);
     bool ExpectAck();
     void SendCommand(uint8_t command);  // drains or discards stale input first
+    // The command byte, its Ack, then the object's index and subindex.
+    bool StartObjectCommand(uint8_t command, uint16_t index, uint8_t subIndex);
     void DrainUntilQuiet();
     // Runs one operation's exchange under the lock, unless another thread
     // holds the session; a failure after the command was sent asks the next
