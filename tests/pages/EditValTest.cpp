@@ -22,14 +22,6 @@
 
 namespace {
 
-int RowOf(ParameterPage* page, const std::string& index, const std::string& sub = "00")
-{
-    for (int row = 1; row < page->Rows().RowCount(); ++row)
-        if (Cell(page, ColIndex, row) == index && Cell(page, ColSub, row) == sub)
-            return row;
-    return -1;
-}
-
 int WriteCount(DriveSim& sim)
 {
     int writes = 0;

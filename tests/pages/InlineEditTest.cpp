@@ -55,13 +55,7 @@ protected:
         program.reset();
     }
 
-    int RowOf(const std::string& index) const
-    {
-        for (int row = 1; row < page->Rows().RowCount(); ++row)
-            if (Cell(page, ColIndex, row) == index)
-                return row;
-        return -1;
-    }
+    int RowOf(const std::string& index) const { return ::RowOf(page, index); }
 
     // An object in the drive and a row for it on the page.
     int AddObject(uint16_t index, const char* type, uint16_t classBit, size_t size, const char* access = "rw")

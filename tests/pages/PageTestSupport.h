@@ -159,6 +159,15 @@ inline std::string Cell(ParameterPage* page, int column, int row)
     return page->Rows().Cell(column, row);
 }
 
+// The row of an object on the page, -1 when it has none.
+inline int RowOf(ParameterPage* page, const std::string& index, const std::string& sub = "00")
+{
+    for (int row = 1; row < page->Rows().RowCount(); ++row)
+        if (Cell(page, ColIndex, row) == index && Cell(page, ColSub, row) == sub)
+            return row;
+    return -1;
+}
+
 inline QPoint RowCentre(ParameterPage* page, int row)
 {
     page->Grid()->scrollTo(page->Model()->index(row - 1, ColName));

@@ -28,14 +28,6 @@
 
 namespace {
 
-int RowOf(ParameterPage* page, const std::string& index)
-{
-    for (int row = 1; row < page->Rows().RowCount(); ++row)
-        if (Cell(page, ColIndex, row) == index)
-            return row;
-    return -1;
-}
-
 // Runs xdotool on the test's display; its events reach the program through
 // the X server and the window manager.
 void XDo(const QStringList& arguments)
