@@ -155,6 +155,7 @@ private:
 
     // false when nothing arrived in time, the port failed or serving stops
     bool ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got);
+    bool SetReadTime(int tenths);
     void WakeServer();
     bool Receive(std::vector<uint8_t>& bytes, size_t length);
     bool ReceiveGoOn();  // the host's Ack; a Nak or silence ends the operation
@@ -193,6 +194,8 @@ private:
     int m_master = -1;
     int m_slave = -1;
     int m_wake = -1;  // eventfd that interrupts the serving thread
+    static constexpr int InitialReadTenths = 10;
+    int m_readTenths = 0;  // the master's VTIME now
     std::string m_slavePath;
     std::string m_linkPath;
     std::thread m_thread;
