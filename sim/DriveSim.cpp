@@ -35,6 +35,12 @@ void PutLE(std::vector<uint8_t>& out, uint64_t v, int width)
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
+void PutLE(uint8_t* out, uint64_t v, int width)
+{
+    for (int i = 0; i < width; ++i)
+        out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
 uint64_t GetLE(const uint8_t* in, int width)
 {
     uint64_t v = 0;
@@ -324,6 +330,7 @@ void DriveSim::SetAnswerDelay(int milliseconds)
 {
     std::lock_guard lock(m_mutex);
     m_answerDelayMs = milliseconds;
+    UpdatePlainAnswers();
 }
 
 void DriveSim::SetWrongSize(uint16_t index, uint8_t subIndex, uint32_t size)
@@ -336,6 +343,7 @@ void DriveSim::AddStepFault(const SimStepFault& fault)
 {
     std::lock_guard lock(m_mutex);
     m_stepFaults.push_back(fault);
+    UpdatePlainAnswers();
 }
 
 void DriveSim::ClearFaults()
@@ -345,6 +353,12 @@ void DriveSim::ClearFaults()
     m_wrongSizes.clear();
     m_silentAfter = -1;
     m_answerDelayMs = 0;
+    UpdatePlainAnswers();
+}
+
+void DriveSim::UpdatePlainAnswers()
+{
+    m_plainAnswers = m_stepFaults.empty() && m_answerDelayMs == 0;
 }
 
 void DriveSim::ReleaseHold()
@@ -369,6 +383,16 @@ std::optional<SimObject> DriveSim::Object(uint16_t index, uint8_t subIndex) cons
     if (it == m_objects.end())
         return std::nullopt;
     return it->second;
+}
+
+bool DriveSim::CopyObject(uint16_t index, uint8_t subIndex, SimObject& into) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_objects.find({index, subIndex});
+    if (it == m_objects.end())
+        return false;
+    into = it->second;  // keeps the buffers it already has
+    return true;
 }
 
 std::vector<uint8_t> DriveSim::Value(uint16_t index, uint8_t subIndex) const
@@ -430,6 +454,7 @@ void DriveSim::SetTranscriptLimit(size_t exchanges)
 {
     std::lock_guard lock(m_mutex);
     m_transcriptLimit = exchanges;
+    m_recording = exchanges != 0;
     DropOldExchanges();
 }
 
@@ -465,6 +490,12 @@ bool DriveSim::WaitForFinished(size_t count, int timeoutMs) const
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [&] { return m_finished >= count; });
+}
+
+bool DriveSim::SendUnasked(const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard lock(m_mutex);  // keeps the port from closing meanwhile
+    return m_master >= 0 && ::write(m_master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
 int DriveSim::PendingToHost() const
@@ -508,7 +539,8 @@ void DriveSim::ServeOne(uint8_t command)
         std::lock_guard lock(m_mutex);
         SimExchange exchange;
         exchange.Command = command;
-        exchange.Transfers.push_back({true, {command}});
+        if (m_transcriptLimit != 0)
+            exchange.Transfers.push_back({true, {command}});
         m_transcript.push_back(std::move(exchange));
         ++m_operations;
         silent = m_silentAfter >= 0 && m_operations > m_silentAfter;
@@ -582,26 +614,28 @@ void DriveSim::ServeWriteSerial()
 
 void DriveSim::ServeRead()
 {
-    std::vector<uint8_t> address;
-    if (!AnswerByte(Ack) || !Receive(address, ObjectAddressLength))
+    // Every step answers from buffers of the drive's own, so the time between
+    // a host's byte and the answer is as short as a plain drive's.
+    uint8_t address[ObjectAddressLength];
+    if (!AnswerByte(Ack) || !ReceiveInto(address, ObjectAddressLength))
         return;
-    const auto object = Object(static_cast<uint16_t>(GetLE(address.data(), 2)), address[2]);
-    if (!object) {
+    SimObject& object = m_served;
+    if (!CopyObject(static_cast<uint16_t>(GetLE(address, 2)), address[2], object)) {
         AnswerByte(Refused);
         return;
     }
     if (!AnswerByte(Ack) || !ReceiveGoOn())
         return;
-    const size_t length = object->Value.size();
-    std::vector<uint8_t> header;
-    PutLE(header, object->DataSize, 4);
-    PutLE(header, object->Attributes, 2);
-    PutLE(header, length, 4);
-    if (!Answer(header) || !ReceiveGoOn() || !Answer(object->Value))
+    const size_t length = object.Value.size();
+    uint8_t header[ReadAnswerLength];
+    PutLE(header, object.DataSize, 4);
+    PutLE(header + 4, object.Attributes, 2);
+    PutLE(header + 6, length, 4);
+    if (!Answer(header, sizeof header) || !ReceiveGoOn() || !Answer(object.Value.data(), length))
         return;
-    if (object->Attributes & Attr::Limits) {
-        if (!ReceiveGoOn() || !Answer(Fit(object->LowLimit, length)) || !ReceiveGoOn() ||
-            !Answer(Fit(object->HighLimit, length)))
+    if (object.Attributes & Attr::Limits) {
+        if (!ReceiveGoOn() || !Answer(Fit(object.LowLimit, length)) || !ReceiveGoOn() ||
+            !Answer(Fit(object.HighLimit, length)))
             return;
     }
     ReceiveGoOn();  // the host's closing Ack
@@ -763,35 +797,45 @@ bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& 
     return true;
 }
 
-bool DriveSim::Receive(std::vector<uint8_t>& bytes, size_t length)
+bool DriveSim::ReceiveInto(uint8_t* bytes, size_t length, size_t* received)
 {
     int timeout;
     {
         std::lock_guard lock(m_mutex);
         timeout = m_innerTimeoutMs;
     }
-    bytes.assign(length, 0);
     // A host that stops part way leaves what it did send in the transcript.
     size_t got = 0;
-    const bool ok = ReadExact(bytes.data(), length, timeout, got);
+    const bool ok = ReadExact(bytes, length, timeout, got);
+    Record(true, bytes, got);
+    if (received)
+        *received = got;
+    return ok;
+}
+
+bool DriveSim::Receive(std::vector<uint8_t>& bytes, size_t length)
+{
+    bytes.assign(length, 0);
+    size_t got = 0;
+    const bool ok = ReceiveInto(bytes.data(), length, &got);
     bytes.resize(got);
-    Record(true, bytes.data(), bytes.size());
     return ok;
 }
 
 bool DriveSim::ReceiveGoOn()
 {
-    std::vector<uint8_t> byte;
-    return Receive(byte, 1) && byte[0] == Ack;
+    uint8_t byte = 0;
+    return ReceiveInto(&byte, 1) && byte == Ack;
 }
 
-bool DriveSim::Answer(std::vector<uint8_t> bytes)
+bool DriveSim::Answer(const uint8_t* bytes, size_t length)
 {
     std::optional<SimStepFault> fault;
-    int delay;
-    {
+    int delay = 0;
+    ++m_step;
+    // Without faults or a delay an answer goes out without taking the lock.
+    if (!m_plainAnswers) {
         std::lock_guard lock(m_mutex);
-        ++m_step;
         for (auto it = m_stepFaults.begin(); it != m_stepFaults.end(); ++it) {
             if (it->Command == m_command && it->Step == m_step) {
                 fault = *it;
@@ -801,10 +845,12 @@ bool DriveSim::Answer(std::vector<uint8_t> bytes)
             }
         }
         delay = m_answerDelayMs;
+        UpdatePlainAnswers();
     }
     if (delay > 0 && !SleepInterruptible(delay))
         return false;
     bool endAfter = false;
+    std::vector<uint8_t> wrong;  // the answer a WrongByte fault sends instead
     if (fault) {
         switch (fault->Action) {
         case SimFaultAction::Delay:
@@ -820,11 +866,14 @@ bool DriveSim::Answer(std::vector<uint8_t> bytes)
             break;
         }
         case SimFaultAction::WrongByte:
-            if (bytes.empty())
-                bytes.push_back(fault->Byte);
+            wrong.assign(bytes, bytes + length);
+            if (wrong.empty())
+                wrong.push_back(fault->Byte);
             else
-                bytes[0] = fault->Byte;
-            endAfter = bytes.size() == 1;
+                wrong[0] = fault->Byte;
+            endAfter = wrong.size() == 1;
+            bytes = wrong.data();
+            length = wrong.size();
             break;
         case SimFaultAction::Silence:
             return false;
@@ -835,8 +884,8 @@ bool DriveSim::Answer(std::vector<uint8_t> bytes)
     }
     // Record first: a host that reads the answer may look at the transcript
     // before this thread runs again.
-    Record(false, bytes.data(), bytes.size());
-    if (!WriteAll(bytes.data(), bytes.size()))
+    Record(false, bytes, length);
+    if (!WriteAll(bytes, length))
         return false;
     return !endAfter;
 }
@@ -866,7 +915,8 @@ bool DriveSim::SleepInterruptible(int milliseconds)
 
 void DriveSim::Record(bool fromHost, const uint8_t* bytes, size_t length)
 {
-    if (length == 0)
+    // Not recording costs no lock: every answer passes here.
+    if (length == 0 || !m_recording)
         return;
     {
         std::lock_guard lock(m_mutex);

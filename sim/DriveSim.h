@@ -139,6 +139,9 @@ public:
     bool WaitForFinished(size_t count, int timeoutMs) const;
     // Bytes the drive sent that the host has not read yet.
     int PendingToHost() const;
+    // Sends bytes no host asked for, as line noise or a confused drive
+    // would; for a drive that waits for a command.
+    bool SendUnasked(const std::vector<uint8_t>& bytes);
 
 private:
     using Key = std::pair<uint16_t, uint8_t>;
@@ -157,17 +160,21 @@ private:
     bool ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got);
     bool SetReadTime(int tenths);
     void WakeServer();
+    bool ReceiveInto(uint8_t* bytes, size_t length, size_t* received = nullptr);
     bool Receive(std::vector<uint8_t>& bytes, size_t length);
     bool ReceiveGoOn();  // the host's Ack; a Nak or silence ends the operation
     // Sends one answer through the fault table; false ends the operation.
-    bool Answer(std::vector<uint8_t> bytes);
-    bool AnswerByte(uint8_t byte) { return Answer({byte}); }
+    bool Answer(const uint8_t* bytes, size_t length);
+    bool Answer(const std::vector<uint8_t>& bytes) { return Answer(bytes.data(), bytes.size()); }
+    bool AnswerByte(uint8_t byte) { return Answer(&byte, 1); }
+    bool CopyObject(uint16_t index, uint8_t subIndex, SimObject& into) const;
     bool WriteAll(const uint8_t* bytes, size_t length);
     bool SleepInterruptible(int milliseconds);
     void DoHangUp();
     void Record(bool fromHost, const uint8_t* bytes, size_t length);
     void FinishExchange();
-    void DropOldExchanges();  // under m_mutex
+    void DropOldExchanges();    // under m_mutex
+    void UpdatePlainAnswers();  // under m_mutex
     void CloseFds();
 
     mutable std::mutex m_mutex;
@@ -179,6 +186,8 @@ private:
     std::string m_serial = DefaultSerialNumber;
     std::deque<SimExchange> m_transcript;
     size_t m_transcriptLimit = DefaultTranscriptLimit;
+    std::atomic<bool> m_recording{true};  // m_transcriptLimit != 0
+    std::atomic<bool> m_plainAnswers{true};  // no step faults, no answer delay
     size_t m_finished = 0;
     int m_silentAfter = -1;
     int m_answerDelayMs = 0;
@@ -189,6 +198,7 @@ private:
     bool m_holdReleased = false;
 
     uint8_t m_command = 0;  // the operation being served
+    SimObject m_served;     // the object a read answers from
     int m_step = 0;         // answers sent in it so far
 
     int m_master = -1;

@@ -5,7 +5,9 @@
 #include "link/LinkProtocol.h"
 #include "od/EdsReader.h"
 
+#include <chrono>
 #include <limits>
+#include <thread>
 
 using namespace LinkProtocol;
 
@@ -34,6 +36,32 @@ TEST_F(DriveSimTest, AHostThatStopsMidExchangeLeavesTheDriveWaitingAgain)
     ASSERT_EQ(transcript.size(), 2u);
     EXPECT_EQ(transcript[0].Transfers, (std::vector<SimTransfer>{H({CmdReadObject}), D({Ack}), H({0x00, 0x20})}));
     EXPECT_EQ(transcript[1].Command, CmdOpenSession);
+}
+
+// The drive waits in whole tenths on the terminal and the rest on its own:
+// a host that stops is given up after the inner time-out, not a tenth early
+// or late, and the drive then takes the next command.
+TEST_F(DriveSimTest, TheInnerTimeOutEndsAnExchangeOnTime)
+{
+    for (int timeoutMs : {60, 100, 250}) {
+        SCOPED_TRACE(timeoutMs);
+        Drive().SetInnerTimeout(timeoutMs);
+        Drive().ClearTranscript();
+        const uint8_t command = CmdReadObject;
+        link.SendBytes(&command, 1);
+        uint8_t answer = 0;
+        ASSERT_TRUE(link.ReceiveBytes(&answer, 1));
+        const auto start = std::chrono::steady_clock::now();
+        const uint8_t partialAddress[] = {0x00, 0x20};
+        link.SendBytes(partialAddress, 2);
+        ASSERT_TRUE(Drive().WaitForFinished(1, 5000));
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(timeoutMs - 5));
+        EXPECT_LT(waited, std::chrono::milliseconds(timeoutMs + 45));
+        // Idle for longer than the terminal's time-out: still listening.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(link.OpenSession());
+    }
 }
 
 TEST_F(DriveSimTest, StrayBytesAndBadConfirmationsAreIgnored)
