@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -232,7 +233,9 @@ uint8_t _Vorx_Transmit(uint32_t port, const uint8_t* data, uint8_t length)
     auto open = Ports().Find(port);
     if (!open || (data == nullptr && length > 0))
         return 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(open->transmitTimeoutMs.load());
+    // The deadline is only wanted once the port is full: the write comes first,
+    // since every moment between an answer and the next byte slows the drive.
+    std::optional<Clock::time_point> deadline;
     std::size_t sent = 0;
     while (sent < length) {
         const ssize_t written = ::write(open->fd, data + sent, length - sent);
@@ -244,8 +247,10 @@ uint8_t _Vorx_Transmit(uint32_t port, const uint8_t* data, uint8_t length)
             continue;
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
             return 0;
+        if (!deadline)
+            deadline = Clock::now() + std::chrono::milliseconds(open->transmitTimeoutMs.load());
         short revents = 0;
-        if (!WaitFor(open->fd, POLLOUT, deadline, revents) || (revents & (POLLHUP | POLLERR | POLLNVAL)))
+        if (!WaitFor(open->fd, POLLOUT, *deadline, revents) || (revents & (POLLHUP | POLLERR | POLLNVAL)))
             return 0;
     }
     return 1;
