@@ -1,9 +1,8 @@
 #include "link/Vorxmaster.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <thread>
 
 #include "link/LinkProtocol.h"
@@ -31,6 +30,15 @@ bool FitsOneTransfer(const COData& data) { return data.Size >= 0 && data.Size <=
 
 // Bytes no serial number holds: control characters and the protocol's Ack,
 // which a late answer would put in front of the number. (NUL ends it.)
+// The time without reading the clock hardware (a tick's resolution): it is
+// read between one exchange and the next, where every moment slows a series.
+std::chrono::nanoseconds CoarseNow()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 bool SerialNumberByte(uint8_t byte) { return byte >= 0x20 && byte != 0x7F && !(byte >= 0x80 && byte <= Ack); }
 
 }  // namespace
@@ -45,6 +53,8 @@ bool Vorxmaster::Exchange(Body body)
     const bool ok = body();
     if (!ok && m_commandSent)
         m_resync = true;
+    if (m_commandSent)
+        m_lastExchangeEnd = CoarseNow();
     return ok;
 }
 
@@ -165,7 +175,12 @@ void Vorxmaster::SendCommand(uint8_t command)
         DrainUntilQuiet();
         m_resync = false;
     }
-    VComDiscardInput(Port);
+    // Stray input can only gather between exchanges: clearing it costs two
+    // system calls, several per cent of an exchange on these machines, so a
+    // command that follows the last exchange at once (a download, a tick's
+    // reads) goes without.
+    if (CoarseNow() - m_lastExchangeEnd >= BackToBack)
+        VComDiscardInput(Port);
     m_commandSent = true;
     Send(&command, 1);
 }
@@ -273,41 +288,33 @@ bool Vorxmaster::ReadObject(uint16_t index, uint8_t subIndex, TCOObject& entry)
         entry.Attributes = static_cast<uint16_t>(GetLE(HeaderBuffer + 4, 2));
         ReceiveLength = static_cast<uint32_t>(GetLE(HeaderBuffer + 6, 4));
 
-        // Each block must fit one transfer; a longer one is cancelled like an
-        // allocation that failed.
+        // Each block must fit one transfer; a longer one is cancelled.
         if (ReceiveLength > static_cast<uint32_t>(MaxTransfer)) {
             Send(&nak, 1);
             return false;
         }
         const auto length = static_cast<uint8_t>(ReceiveLength);
-        std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[length > 0 ? length : 1]);
-        if (!buffer) {
-            Send(&nak, 1);
-            return false;
-        }
-        ReceiveBuffer = buffer.get();
+        // The value and its limits land in the session's own buffer and are
+        // stored once the drive has its last Ack: nothing is allocated
+        // between an answer and the next byte, where it would slow a series.
+        ReceiveBuffer = m_blocks;
         struct ClearOnExit {
             uint8_t*& pointer;
             ~ClearOnExit() { pointer = nullptr; }
         } clearOnExit{ReceiveBuffer};
-
-        Send(&ack, 1);
-        if (!Receive(ReceiveBuffer, length))
-            return false;
-        entry.Value.SetBytes(ReceiveBuffer, length);
-
-        if (entry.Attributes & Attr::Limits) {
+        const int blocks = (entry.Attributes & Attr::Limits) ? 3 : 1;
+        for (int block = 0; block < blocks; ++block) {
             Send(&ack, 1);
-            if (!Receive(ReceiveBuffer, length))
+            if (!Receive(ReceiveBuffer + block * length, length))
                 return false;
-            entry.LowLimit.SetBytes(ReceiveBuffer, length);
-            Send(&ack, 1);
-            if (!Receive(ReceiveBuffer, length))
-                return false;
-            entry.HighLimit.SetBytes(ReceiveBuffer, length);
         }
-
         Send(&ack, 1);
+
+        entry.Value.SetBytes(ReceiveBuffer, length);
+        if (blocks == 3) {
+            entry.LowLimit.SetBytes(ReceiveBuffer + length, length);
+            entry.HighLimit.SetBytes(ReceiveBuffer + 2 * length, length);
+        }
         return true;
     });
 }

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -112,9 +113,14 @@ private:
     std::atomic<bool> m_closePending{false};
     bool m_commandSent = false;
     bool m_resync = false;
+    // Within this of the last exchange's end (on a clock of 4 ms ticks) a
+    // command counts as following it at once.
+    static constexpr std::chrono::milliseconds BackToBack{10};
+    std::chrono::nanoseconds m_lastExchangeEnd{0};
     uint8_t HeaderBuffer[16] = {};
     uint32_t Port = 0;
     std::atomic<bool> m_open{false};
     uint32_t ReceiveLength = 0;
     uint8_t* ReceiveBuffer = nullptr;
+    uint8_t m_blocks[3 * 255] = {};  // a value and its two limits, one transfer each
 };

@@ -533,6 +533,25 @@ TEST_F(LinkFailureTest, ALateAnswerIsNotTakenByTheNextOperation)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber);
 }
 
+// Reads that follow one another at once go without clearing the input; after
+// a pause, bytes nobody asked for are cleared before the next command.
+TEST_F(LinkFailureTest, UnaskedBytesWaitingAfterAPauseAreNotTakenAsAnAnswer)
+{
+    TCOObject entry;
+    ASSERT_TRUE(link.ReadObject(0x2000, 0, entry));
+    ASSERT_TRUE(link.ReadObject(0x2000, 0, entry));
+    for (const std::vector<uint8_t>& unasked : {std::vector<uint8_t>{0x55}, std::vector<uint8_t>{Ack, Ack, 0, 0}}) {
+        SCOPED_TRACE(Hex(unasked));
+        ASSERT_TRUE(Drive().SendUnasked(unasked));
+        ASSERT_TRUE(WaitUntil([&] { return Drive().PendingToHost() == static_cast<int>(unasked.size()); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        TCOObject read;
+        ASSERT_TRUE(link.ReadObject(0x2000, 0, read));
+        EXPECT_EQ(Data(read.Value), std::vector<uint8_t>{7});
+        EXPECT_EQ(read.Attributes, Attr::ReadWrite | Attr::U8);
+    }
+}
+
 TEST_F(LinkFailureTest, ASilentSaveIsGivenUpAfterItsAttempts)
 {
     Drive().SetSilentAfter(0);
