@@ -1,13 +1,13 @@
 // The link against its limit, measured side by side in one run so machine
 // load moves every figure alike. Four pairings exchange the byte pattern of
-// one ReadObject of a 1-byte value without limits, in alternating rounds:
+// one ReadObject of a 1-byte value without limits, in many short rounds:
 //   raw host  + plain drive : the pseudo-terminal's limit with blocking reads
 //   link      + simulated   : ReadObject as the program runs it in tests
 //   raw host  + simulated   : the simulated drive as a peer
 //   link      + plain drive : the link session's receive alone
 // Each pairing has a pseudo-terminal of its own (both ends set the
-// terminal's read mode). Each rate is the median of its rounds; ratios are
-// against the limit.
+// terminal's read mode). Each rate is the median of its rounds; each ratio
+// against the limit is the median of the rounds' own ratios.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -16,11 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -226,11 +228,15 @@ void BM_ReadObjectAgainstThePtyLimit(benchmark::State& state)
     const int perRound = static_cast<int>(state.range(0));
     std::vector<double> rates[Pairings];
     bool failed = false;
-    int round = 0;
+    // Each round runs the pairings in another order, so none always follows
+    // the same one (what ran before moves a rate by several per cent).
+    std::array<int, Pairings> order{0, 1, 2, 3};
+    std::mt19937 shuffler(18);
     for (auto _ : state) {
-        // Each round starts with another pairing, so none always follows the same one.
-        for (int k = 0; k < Pairings && !failed; ++k) {
-            const int p = (k + round) % Pairings;
+        std::shuffle(order.begin(), order.end(), shuffler);
+        for (int p : order) {
+            if (failed)
+                break;
             const auto start = Clock::now();
             for (int i = 0; i < perRound; ++i) {
                 if (!pairings[p]()) {
@@ -240,7 +246,6 @@ void BM_ReadObjectAgainstThePtyLimit(benchmark::State& state)
             }
             rates[p].push_back(perRound / std::chrono::duration<double>(Clock::now() - start).count());
         }
-        ++round;
     }
     linkOnSim.ClosePort();
     linkOnPlain.ClosePort();
@@ -248,16 +253,22 @@ void BM_ReadObjectAgainstThePtyLimit(benchmark::State& state)
         state.SkipWithError("an exchange failed");
         return;
     }
-    const double limit = Median(rates[0]);
-    state.counters["limit_raw_plain_per_s"] = limit;
+    // Rates are medians over the rounds. Ratios are medians of each round's
+    // own ratios: a round's pairings run back to back, so a change of load
+    // between rounds moves both sides of a ratio alike.
+    std::vector<double> ratios[Pairings];
+    for (size_t r = 0; r < rates[0].size(); ++r)
+        for (int p = 1; p < Pairings; ++p)
+            ratios[p].push_back(rates[p][r] / rates[0][r]);
+    state.counters["limit_raw_plain_per_s"] = Median(rates[0]);
     state.counters["link_sim_per_s"] = Median(rates[1]);
-    state.counters["link_sim_ratio"] = Median(rates[1]) / limit;
+    state.counters["link_sim_ratio"] = Median(ratios[1]);
     state.counters["raw_sim_per_s"] = Median(rates[2]);
-    state.counters["sim_peer_ratio"] = Median(rates[2]) / limit;
+    state.counters["sim_peer_ratio"] = Median(ratios[2]);
     state.counters["link_plain_per_s"] = Median(rates[3]);
-    state.counters["link_plain_ratio"] = Median(rates[3]) / limit;
+    state.counters["link_plain_ratio"] = Median(ratios[3]);
 }
 
 }  // namespace
 
-BENCHMARK(BM_ReadObjectAgainstThePtyLimit)->Arg(400)->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadObjectAgainstThePtyLimit)->Arg(25)->Iterations(481)->Unit(benchmark::kMillisecond);
