@@ -7,7 +7,8 @@
 //   link      + plain drive : the link session's receive alone
 // Each pairing has a pseudo-terminal of its own (both ends set the
 // terminal's read mode). Each rate is the median of its rounds; each ratio
-// against the limit is the median of the rounds' own ratios.
+// against the limit is the median of the rounds' own ratios, pooled over
+// epochs with fresh drives.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -21,7 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -182,76 +183,110 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+constexpr int Pairings = 4;
+
+// The four pairings with drives of their own. A drive's thread tends to stay
+// where it first ran, which moves its rate by a few per cent for its whole
+// life: the benchmark builds them anew for each epoch.
+class PairingSet {
+public:
+    static constexpr uint16_t Index = 0x2000;  // UNSIGNED8, no limits
+
+    PairingSet() : m_simForLink("vblim0"), m_simForRaw("vblim1") {}
+
+    bool Start(std::string& message)
+    {
+        const std::string eds = std::string(TESSALINE_SOURCE_DIR) + "/tests/sim/drive.eds";
+        if (!m_simForLink.Start(eds, &message) || !m_simForRaw.Start(eds, &message))
+            return false;
+        for (SimulatedPort* sim : {&m_simForLink, &m_simForRaw})
+            sim->Drive().SetTranscriptLimit(0);  // as the executable runs it
+        const auto object = m_simForLink.Drive().Object(Index, 0);
+        std::vector<uint8_t> header;
+        for (int i = 0; i < 4; ++i)
+            header.push_back(static_cast<uint8_t>(object->DataSize >> (8 * i)));
+        header.push_back(static_cast<uint8_t>(object->Attributes));
+        header.push_back(static_cast<uint8_t>(object->Attributes >> 8));
+        for (int i = 0; i < 4; ++i)
+            header.push_back(static_cast<uint8_t>(object->Value.size() >> (8 * i)));
+        m_plainForRaw = std::make_unique<PlainDrive>(header, object->Value);
+        m_plainForLink = std::make_unique<PlainDrive>(header, object->Value);
+        m_plainEntry = std::make_unique<VirtualPortEntry>("vbplain0", m_plainForLink->SlavePath());
+        m_rawOnPlain = std::make_unique<RawHost>(m_plainForRaw->SlavePath(), object->Value.size());
+        m_rawOnSim = std::make_unique<RawHost>(m_simForRaw.LinkPath(), object->Value.size());
+        message = "cannot open the pseudo-terminals";
+        if (!m_rawOnPlain->Ok() || !m_rawOnSim->Ok() || !m_linkOnSim.OpenPort(m_simForLink.Name16()) ||
+            !m_linkOnPlain.OpenPort(u"vbplain0"))
+            return false;
+        m_linkOnSim.InitPort();
+        m_linkOnPlain.InitPort();
+        return true;
+    }
+
+    ~PairingSet()
+    {
+        m_linkOnSim.ClosePort();
+        m_linkOnPlain.ClosePort();
+    }
+
+    bool Exchange(int pairing)
+    {
+        switch (pairing) {
+        case 0:
+            return m_rawOnPlain->ReadObject(Index);
+        case 1:
+            return m_linkOnSim.ReadObject(Index, 0, m_entry);
+        case 2:
+            return m_rawOnSim->ReadObject(Index);
+        default:
+            return m_linkOnPlain.ReadObject(Index, 0, m_entry);
+        }
+    }
+
+private:
+    SimulatedPort m_simForLink;
+    SimulatedPort m_simForRaw;
+    std::unique_ptr<PlainDrive> m_plainForRaw;
+    std::unique_ptr<PlainDrive> m_plainForLink;
+    std::unique_ptr<VirtualPortEntry> m_plainEntry;
+    std::unique_ptr<RawHost> m_rawOnPlain;
+    std::unique_ptr<RawHost> m_rawOnSim;
+    Vorxmaster m_linkOnSim;
+    Vorxmaster m_linkOnPlain;
+    TCOObject m_entry;
+};
+
+// Each benchmark iteration is an epoch with fresh drives: range(1) rounds of
+// range(0) exchanges per pairing.
 void BM_ReadObjectAgainstThePtyLimit(benchmark::State& state)
 {
-    constexpr uint16_t Index = 0x2000;  // UNSIGNED8, no limits
-    const std::string eds = std::string(TESSALINE_SOURCE_DIR) + "/tests/sim/drive.eds";
-    SimulatedPort simForLink("vblim0");
-    SimulatedPort simForRaw("vblim1");
-    std::string message;
-    if (!simForLink.Start(eds, &message) || !simForRaw.Start(eds, &message)) {
-        state.SkipWithError(("no simulated drive: " + message).c_str());
-        return;
-    }
-    for (SimulatedPort* sim : {&simForLink, &simForRaw})
-        sim->Drive().SetTranscriptLimit(0);  // as the executable runs it
-    const auto object = simForLink.Drive().Object(Index, 0);
-    std::vector<uint8_t> header;
-    for (int i = 0; i < 4; ++i)
-        header.push_back(static_cast<uint8_t>(object->DataSize >> (8 * i)));
-    header.push_back(static_cast<uint8_t>(object->Attributes));
-    header.push_back(static_cast<uint8_t>(object->Attributes >> 8));
-    for (int i = 0; i < 4; ++i)
-        header.push_back(static_cast<uint8_t>(object->Value.size() >> (8 * i)));
-    PlainDrive plainForRaw(header, object->Value);
-    PlainDrive plainForLink(header, object->Value);
-    VirtualPortEntry plainEntry("vbplain0", plainForLink.SlavePath());
-
-    RawHost rawOnPlain(plainForRaw.SlavePath(), object->Value.size());
-    RawHost rawOnSim(simForRaw.LinkPath(), object->Value.size());
-    Vorxmaster linkOnSim, linkOnPlain;
-    if (!rawOnPlain.Ok() || !rawOnSim.Ok() || !linkOnSim.OpenPort(simForLink.Name16()) ||
-        !linkOnPlain.OpenPort(u"vbplain0")) {
-        state.SkipWithError("cannot open the pseudo-terminals");
-        return;
-    }
-    linkOnSim.InitPort();
-    linkOnPlain.InitPort();
-    TCOObject entry;
-    const std::function<bool()> pairings[] = {
-        [&] { return rawOnPlain.ReadObject(Index); },
-        [&] { return linkOnSim.ReadObject(Index, 0, entry); },
-        [&] { return rawOnSim.ReadObject(Index); },
-        [&] { return linkOnPlain.ReadObject(Index, 0, entry); },
-    };
-    constexpr int Pairings = 4;
     const int perRound = static_cast<int>(state.range(0));
+    const int roundsPerEpoch = static_cast<int>(state.range(1));
     std::vector<double> rates[Pairings];
-    bool failed = false;
     // Each round runs the pairings in another order, so none always follows
     // the same one (what ran before moves a rate by several per cent).
     std::array<int, Pairings> order{0, 1, 2, 3};
     std::mt19937 shuffler(18);
     for (auto _ : state) {
-        std::shuffle(order.begin(), order.end(), shuffler);
-        for (int p : order) {
-            if (failed)
-                break;
-            const auto start = Clock::now();
-            for (int i = 0; i < perRound; ++i) {
-                if (!pairings[p]()) {
-                    failed = true;
-                    break;
-                }
-            }
-            rates[p].push_back(perRound / std::chrono::duration<double>(Clock::now() - start).count());
+        PairingSet set;
+        std::string message;
+        if (!set.Start(message)) {
+            state.SkipWithError(message.c_str());
+            return;
         }
-    }
-    linkOnSim.ClosePort();
-    linkOnPlain.ClosePort();
-    if (failed) {
-        state.SkipWithError("an exchange failed");
-        return;
+        for (int round = 0; round < roundsPerEpoch; ++round) {
+            std::shuffle(order.begin(), order.end(), shuffler);
+            for (int p : order) {
+                const auto start = Clock::now();
+                for (int i = 0; i < perRound; ++i) {
+                    if (!set.Exchange(p)) {
+                        state.SkipWithError("an exchange failed");
+                        return;
+                    }
+                }
+                rates[p].push_back(perRound / std::chrono::duration<double>(Clock::now() - start).count());
+            }
+        }
     }
     // Rates are medians over the rounds. Ratios are medians of each round's
     // own ratios: a round's pairings run back to back, so a change of load
@@ -271,4 +306,4 @@ void BM_ReadObjectAgainstThePtyLimit(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_ReadObjectAgainstThePtyLimit)->Arg(25)->Iterations(481)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadObjectAgainstThePtyLimit)->Args({25, 60})->Iterations(8)->Unit(benchmark::kMillisecond);
