@@ -9,7 +9,7 @@
 #include "link/Polling.h"
 #include "tools/ODupdateWindow.h"
 
-std::atomic<bool> StartRequest{false};
+Watched<bool> StartRequest{false};
 std::atomic<bool> AbortRequest{false};
 std::atomic<bool> LoaderBusy{false};
 
@@ -28,15 +28,19 @@ EDSloader::~EDSloader()
 
 void EDSloader::Execute()
 {
+    // Woken when the window asks for a download (and by every other change of
+    // the shared state): nothing runs while nobody asks.
+    const int listener = AddStateListener([this] { m_thread.Wake(); });
     while (!m_thread.Stopping()) {
         if (!StartRequest) {
-            m_thread.SleepFor(10);
+            m_thread.WaitForWake();
             continue;
         }
         StartRequest = false;
         LoaderBusy = true;
         RunDownload();
     }
+    RemoveStateListener(listener);
 }
 
 void EDSloader::RunDownload()

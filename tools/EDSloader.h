@@ -6,11 +6,12 @@
 #include <atomic>
 
 #include "util/StoppableThread.h"
+#include "util/WatchedState.h"
 
 class TWindowODupdate;
 
 // Shared with the window: set by the GUI thread, taken by the thread.
-extern std::atomic<bool> StartRequest;
+extern Watched<bool> StartRequest;  // wakes the thread
 extern std::atomic<bool> AbortRequest;
 extern std::atomic<bool> LoaderBusy;  // written by the thread only
 
