@@ -2,16 +2,19 @@
 
 #include "vcom/VComLink.h"
 
+#include <dirent.h>
 #include <libudev.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -107,35 +110,49 @@ std::optional<uint32_t> UdevHexAttribute(udev_device* device, const char* name)
     return ParseHexId(text);
 }
 
-std::vector<VComPortEntry> ListUsbPortsFromUdev()
+// The tty devices with a USB parent, through libudev. The list of ttys comes
+// from the class folder itself, one readlink() each: udev's own enumeration
+// reads every tty's attributes, and virtual terminals and consoles (most of
+// the list, never USB) cost most of a listing that way. Nothing when neither
+// libudev nor the folder can be used.
+std::optional<std::vector<VComPortEntry>> ListUsbPortsFromUdev()
 {
-    std::vector<VComPortEntry> ports;
+    DIR* ttyClass = ::opendir("/sys/class/tty");
+    if (ttyClass == nullptr)
+        return std::nullopt;
     udev* context = udev_new();
-    if (context == nullptr)
-        return ports;
-    udev_enumerate* enumerate = udev_enumerate_new(context);
-    if (enumerate != nullptr) {
-        udev_enumerate_add_match_subsystem(enumerate, "tty");
-        udev_enumerate_scan_devices(enumerate);
-        udev_list_entry* entry;
-        udev_list_entry_foreach(entry, udev_enumerate_get_list_entry(enumerate)) {
-            udev_device* device = udev_device_new_from_syspath(context, udev_list_entry_get_name(entry));
-            if (device == nullptr)
-                continue;
-            const char* sysname = udev_device_get_sysname(device);
-            // The parent is owned by `device` and freed with it.
-            udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
-            if (sysname != nullptr && usb != nullptr && IsPlainName(sysname)) {
-                auto vendor = UdevHexAttribute(usb, "idVendor");
-                auto product = UdevHexAttribute(usb, "idProduct");
-                if (vendor && product)
-                    ports.push_back({sysname, *vendor, *product});
-            }
-            udev_device_unref(device);
-        }
-        udev_enumerate_unref(enumerate);
+    if (context == nullptr) {
+        ::closedir(ttyClass);
+        return std::nullopt;
     }
+    std::vector<VComPortEntry> ports;
+    while (const dirent* entry = ::readdir(ttyClass)) {
+        const std::string_view name = entry->d_name;
+        if (!IsPlainName(name) || name == "." || name == "..")
+            continue;
+        char target[PATH_MAX];
+        const ssize_t length = ::readlinkat(::dirfd(ttyClass), entry->d_name, target, sizeof target - 1);
+        if (length <= 0 || std::string_view(target, static_cast<size_t>(length)).find("/devices/virtual/") !=
+                               std::string_view::npos)
+            continue;
+        const std::string syspath = "/sys/class/tty/" + std::string(name);
+        udev_device* device = udev_device_new_from_syspath(context, syspath.c_str());
+        if (device == nullptr)
+            continue;
+        // The parent is owned by `device` and freed with it.
+        udev_device* usb = udev_device_get_parent_with_subsystem_devtype(device, "usb", "usb_device");
+        if (usb != nullptr) {
+            auto vendor = UdevHexAttribute(usb, "idVendor");
+            auto product = UdevHexAttribute(usb, "idProduct");
+            if (vendor && product)
+                ports.push_back({std::string(name), *vendor, *product});
+        }
+        udev_device_unref(device);
+    }
+    ::closedir(ttyClass);
     udev_unref(context);
+    // The order of the folder is the kernel's; the listing's is by name.
+    std::sort(ports.begin(), ports.end(), [](const VComPortEntry& a, const VComPortEntry& b) { return a.name < b.name; });
     return ports;
 }
 
@@ -204,9 +221,8 @@ std::vector<VComPortEntry> ListVComPorts()
     }
     std::vector<VComPortEntry> usb;
     if (sysfsRoot.empty()) {
-        usb = ListUsbPortsFromUdev();
-        if (usb.empty())
-            usb = ListUsbPortsFromSysfs("/sys");
+        auto fromUdev = ListUsbPortsFromUdev();
+        usb = fromUdev ? std::move(*fromUdev) : ListUsbPortsFromSysfs("/sys");
     } else {
         usb = ListUsbPortsFromSysfs(sysfsRoot);
     }
