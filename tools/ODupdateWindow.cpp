@@ -71,13 +71,6 @@ TWindowODupdate::TWindowODupdate(QWidget* owner) : TForm("WindowODupdate", "TWin
     LoadODButton = MakeButton(Titel, "LoadODButton", QRect(328, 159, 89, 21));
     PreViewButton = MakeButton(Titel, "PreViewButton", QRect(224, 159, 89, 21));
 
-    OpenDialogEDS = new QFileDialog(this);
-    OpenDialogEDS->setObjectName("OpenDialogEDS");
-    OpenDialogEDS->setNameFilter("EDS-file (*.eds)");
-    OpenDialogEDS->setFileMode(QFileDialog::ExistingFile);
-    OpenDialogEDS->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialogEDS->setOption(QFileDialog::DontUseNativeDialog);
-
     connect(PathButton, &QPushButton::clicked, this, &TWindowODupdate::PathButtonClick);
     connect(PreViewButton, &QPushButton::clicked, this, &TWindowODupdate::PreViewButtonClick);
     connect(LoadODButton, &QPushButton::clicked, this, &TWindowODupdate::LoadODButtonClick);
@@ -115,12 +108,20 @@ void TWindowODupdate::LoadLanguage()
         LoadODButton->setText(StopCaption);
 }
 
-
 void TWindowODupdate::PathButtonClick()
 {
     // The download reads the dictionary: it must not change under it.
     if (LoaderBusy || StartRequest)
         return;
+    // Made when first wanted: a file dialog costs a sixth of the start-up.
+    if (OpenDialogEDS == nullptr) {
+        OpenDialogEDS = new QFileDialog(this);
+        OpenDialogEDS->setObjectName("OpenDialogEDS");
+        OpenDialogEDS->setNameFilter("EDS-file (*.eds)");
+        OpenDialogEDS->setFileMode(QFileDialog::ExistingFile);
+        OpenDialogEDS->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialogEDS->setOption(QFileDialog::DontUseNativeDialog);
+    }
     if (OpenDialogEDS->exec() != QDialog::Accepted || OpenDialogEDS->selectedFiles().isEmpty())
         return;
     const QString path = OpenDialogEDS->selectedFiles().first();
