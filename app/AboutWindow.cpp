@@ -54,8 +54,7 @@ TWindowAbout::TWindowAbout(QWidget* owner) : TForm("WindowAbout", "TWindowAbout"
     Image = new QLabel(Panel);
     Image->setObjectName("Image");
     Image->setGeometry(8, 6, 409, 81);
-    Image->setScaledContents(true);
-    Image->setPixmap(QPixmap(QString::fromStdString(AppPath(AboutPictureFile))));
+    Image->setScaledContents(true);  // the picture comes with the first show
 
     Name = MakeLabel(Panel, "Name", "Tessaline Brivel V1.0", QRect(8, 84, 245, 19), LinkHover);
 
@@ -76,6 +75,14 @@ TWindowAbout::TWindowAbout(QWidget* owner) : TForm("WindowAbout", "TWindowAbout"
         watched->installEventFilter(this);
 }
 
+void TWindowAbout::showEvent(QShowEvent* event)
+{
+    // Decoding the picture costs a start-up a few per cent: only a shown
+    // window needs it.
+    if (Image->pixmap().isNull())
+        Image->setPixmap(QPixmap(QString::fromStdString(AppPath(AboutPictureFile))));
+    TForm::showEvent(event);
+}
 
 void TWindowAbout::FormMouseDown(Qt::MouseButton button, const QPoint& globalPos)
 {

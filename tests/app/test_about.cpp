@@ -52,6 +52,7 @@ TEST_F(AboutWindowTest, FormHasDesignGeometryTextsAndPicture)
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window->Panel->geometry(), QRect(0, 0, 433, 137));
     EXPECT_EQ(window->Image->geometry(), QRect(8, 6, 409, 81));
+    window->show();
     ASSERT_FALSE(window->Image->pixmap().isNull()) << "the picture did not load";
     EXPECT_EQ(window->Image->pixmap().size(), QSize(1444, 296));
     EXPECT_EQ(window->Name->text(), "Tessaline Brivel V1.0");
