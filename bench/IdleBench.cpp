@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "sim/SimulatedPort.h"
+#include "vcom/VComLink.h"
 #include "vcom/VComPortList.h"
 
 namespace {
@@ -156,7 +157,9 @@ void BM_IdleProgramCpu(benchmark::State& state)
 
     for (auto _ : state) {
         // The reference walks every port once a second on a thread of its
-        // own while the program idles over the same wait.
+        // own while the program idles over the same wait: the sysfs walk,
+        // which reads every tty's entries as the former rescan did.
+        VComSetSysfsRootForTesting("/sys");
         double referenceCpu = 0;
         std::thread reference([&] {
             const double start = ThreadCpuSeconds();
@@ -170,6 +173,7 @@ void BM_IdleProgramCpu(benchmark::State& state)
         const double cpuStart = ProcessCpuSeconds(program.Pid());
         const auto wallStart = Clock::now();
         reference.join();
+        VComSetSysfsRootForTesting(nullptr);
         const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
         const double cpu = ProcessCpuSeconds(program.Pid()) - cpuStart;
         state.SetIterationTime(wall);
