@@ -1,8 +1,8 @@
 #include "link/Vorxmaster.h"
 
 #include <chrono>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "link/LinkProtocol.h"
@@ -28,8 +28,6 @@ uint64_t GetLE(const uint8_t* in, int width)
 
 bool FitsOneTransfer(const COData& data) { return data.Size >= 0 && data.Size <= MaxTransfer; }
 
-// Bytes no serial number holds: control characters and the protocol's Ack,
-// which a late answer would put in front of the number. (NUL ends it.)
 // The time without reading the clock hardware (a tick's resolution): it is
 // read between one exchange and the next, where every moment slows a series.
 std::chrono::nanoseconds CoarseNow()
@@ -39,6 +37,8 @@ std::chrono::nanoseconds CoarseNow()
     return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
+// Bytes no serial number holds: control characters and the protocol's Ack,
+// which a late answer would put in front of the number. (NUL ends it.)
 bool SerialNumberByte(uint8_t byte) { return byte >= 0x20 && byte != 0x7F && !(byte >= 0x80 && byte <= Ack); }
 
 }  // namespace

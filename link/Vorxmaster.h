@@ -26,6 +26,7 @@
 #include <mutex>
 #include <thread>
 
+#include "link/LinkProtocol.h"
 #include "od/CODictionary.h"
 
 class Vorxmaster {
@@ -122,5 +123,5 @@ private:
     std::atomic<bool> m_open{false};
     uint32_t ReceiveLength = 0;
     uint8_t* ReceiveBuffer = nullptr;
-    uint8_t m_blocks[3 * 255] = {};  // a value and its two limits, one transfer each
+    uint8_t m_blocks[3 * LinkProtocol::MaxTransfer] = {};  // a value and its two limits, one transfer each
 };
