@@ -1,5 +1,5 @@
-// An allocation that fails while a data file is read: every reader of the
-// Parts' fatal row ends with "Memory allocation error. Application will be
+// An allocation that fails while a data file is read: every reader whose
+// failure is fatal ends with "Memory allocation error. Application will be
 // closed." from the one shared place, and never through the exception
 // display. This binary's operator new refuses any single allocation from a
 // set size on, and the file under test is made bigger than that.
