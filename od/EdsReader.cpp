@@ -4,6 +4,8 @@
 #include "util/HexText.h"
 #include "util/TextLines.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <clocale>
 #include <cstdlib>
@@ -11,7 +13,6 @@
 #include <filesystem>
 #include <locale.h>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -129,12 +130,31 @@ uint64_t LoadEight(const char* at)
     return v;
 }
 
-// Which keys occur in the line, in one pass over it (every line of a large
-// file goes through here). Only the positions that leave room for a key are
-// tried, and only those holding the first letter of one.
+constexpr size_t ShortestKey = 8;  // "DataType", "LowLimit"
+
+// How far a window of ShortestKey characters may move on by its last
+// character without passing a place where a key begins: a character found
+// in none of the keys' first seven characters moves it by its whole width.
+constexpr std::array<uint8_t, 256> KeyWindowSkips()
+{
+    std::array<uint8_t, 256> skips{};
+    skips.fill(ShortestKey);
+    for (const char* key : {"AccessType", "DataType", "PDOMapping", "DefaultValue", "LowLimit", "HighLimit"})
+        for (size_t j = 0; j + 1 < ShortestKey; ++j) {
+            uint8_t& skip = skips[static_cast<unsigned char>(key[j])];
+            skip = std::min<uint8_t>(skip, static_cast<uint8_t>(ShortestKey - 1 - j));
+        }
+    return skips;
+}
+constexpr std::array<uint8_t, 256> KeyWindowSkip = KeyWindowSkips();
+
+// Which keys occur in the line (every line of a large file goes through
+// here). A window as wide as the shortest key moves along the line by the
+// skips above, so it stops at every place where a key may begin; there the
+// window's first letter tells which key to compare.
 unsigned KeysInLine(std::string_view line)
 {
-    constexpr size_t shortest = 8;  // "DataType", "LowLimit"
+    constexpr size_t shortest = ShortestKey;
     if (line.size() < shortest)
         return 0;
     const char* const text = line.data();
@@ -144,7 +164,7 @@ unsigned KeysInLine(std::string_view line)
                std::memcmp(text + at + shortest, rest.data(), rest.size()) == 0;
     };
     unsigned found = 0;
-    for (size_t i = 0; i <= last; ++i) {
+    for (size_t i = 0; i <= last; i += KeyWindowSkip[static_cast<unsigned char>(text[i + shortest - 1])]) {
         switch (text[i]) {
         case 'A':
             if (LoadEight(text + i) == EightChars("AccessTy") && tail(i, "pe"))
@@ -344,6 +364,65 @@ void AppendSummary(const std::vector<std::string_view>& lines, std::vector<std::
     }
 }
 
+// The entries of a reading by index and subindex, for the lookup at every
+// section header: open addressing in a table kept at most half full.
+class EntriesByAddress {
+public:
+    TCOObject* Find(uint16_t index, uint8_t subIndex) const
+    {
+        const uint32_t key = Key(index, subIndex);
+        for (size_t at = Home(key);; at = (at + 1) & m_mask) {
+            if (m_slots[at].Key == key)
+                return m_slots[at].Entry;
+            if (m_slots[at].Key == 0)
+                return nullptr;
+        }
+    }
+
+    // `entry` must not be in the table yet.
+    void Add(TCOObject* entry)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            Grow();
+        Place(Key(entry->Index, entry->SubIndex), entry);
+        ++m_used;
+    }
+
+private:
+    struct Slot {
+        uint32_t Key = 0;  // the address + 1; 0 marks a free slot
+        TCOObject* Entry = nullptr;
+    };
+
+    static uint32_t Key(uint16_t index, uint8_t subIndex) { return ((uint32_t(index) << 8) | subIndex) + 1; }
+    size_t Home(uint32_t key) const { return (key * 0x9E3779B1u) >> m_shift; }
+
+    void Place(uint32_t key, TCOObject* entry)
+    {
+        size_t at = Home(key);
+        while (m_slots[at].Key != 0)
+            at = (at + 1) & m_mask;
+        m_slots[at] = {key, entry};
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
+        --m_shift;
+        for (const Slot& slot : old)
+            if (slot.Key != 0)
+                Place(slot.Key, slot.Entry);
+    }
+
+    static constexpr int InitialBits = 10;
+    std::vector<Slot> m_slots = std::vector<Slot>(size_t(1) << InitialBits);
+    size_t m_mask = (size_t(1) << InitialBits) - 1;
+    int m_shift = 32 - InitialBits;
+    size_t m_used = 0;
+};
+
 }  // namespace
 
 bool EdsDataTypeClass(int code, uint16_t& classBit, uint32_t& dataSize)
@@ -384,8 +463,7 @@ static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& line
     dictionary.Clear();
     // Side index of the entries by index and subindex: the same answer as a
     // Find walk without its cost on large files.
-    std::unordered_map<uint32_t, TCOObject*> byKey;
-    byKey.reserve(lines.size() / 4 + 16);
+    EntriesByAddress byAddress;
 
     TCOObject* current = nullptr;  // the entry the section's keys go to
     TCOObject* pending = nullptr;  // a new entry, appended when its section ends
@@ -394,7 +472,7 @@ static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& line
     auto endSection = [&] {
         if (pending != nullptr) {
             dictionary.Append(pending);
-            byKey.emplace((uint32_t(pending->Index) << 8) | pending->SubIndex, pending);
+            byAddress.Add(pending);
             pending = nullptr;
         }
         current = nullptr;
@@ -407,9 +485,8 @@ static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& line
             ObjectAddress address;
             if (!ReadObjectSectionHeader(line, address))
                 continue;
-            const auto found = byKey.find((uint32_t(address.Index) << 8) | address.SubIndex);
-            if (found != byKey.end()) {
-                current = found->second;
+            if (TCOObject* known = byAddress.Find(address.Index, address.SubIndex)) {
+                current = known;
             } else {
                 pending = new TCOObject;
                 pending->Index = address.Index;

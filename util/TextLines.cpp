@@ -23,6 +23,12 @@ std::vector<std::string_view> SplitLineViews(std::string_view text)
         return lf == nullptr ? size : static_cast<size_t>(static_cast<const char*>(lf) - data);
     };
     size_t nextLf = size == 0 ? 0 : findLf(0);
+    // As many views as LFs, plus one: the vector is made once, at its size,
+    // for files whose lines end in LF or CR LF.
+    size_t lfs = 0;
+    for (size_t at = nextLf; at < size; at = findLf(at + 1))
+        ++lfs;
+    lines.reserve(lfs + 1);
     size_t begin = 0;
     while (begin < size) {
         if (nextLf < begin)
