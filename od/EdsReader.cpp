@@ -50,7 +50,8 @@ locale_t CLocale()
     return locale;
 }
 
-// The C library's readers stop at a NUL, as they did on the whole value.
+// The C library's readers take a NUL-terminated copy of the value (and stop
+// at a NUL inside it).
 bool ScanFloat(std::string_view value, float& out)
 {
     const std::string text(value);
@@ -111,8 +112,8 @@ enum EntryKey : unsigned {
     HighLimitKey = 32,
 };
 
-// The key names by their first eight characters, read as one number, and
-// the rest of each name: every key is at least eight characters long.
+// Eight characters as one number, so that the first eight characters of a
+// key are compared with the line's in one step.
 constexpr uint64_t EightChars(const char (&text)[9])
 {
     uint64_t v = 0;
@@ -154,17 +155,17 @@ constexpr std::array<uint8_t, 256> KeyWindowSkip = KeyWindowSkips();
 // window's first letter tells which key to compare.
 unsigned KeysInLine(std::string_view line)
 {
-    constexpr size_t shortest = ShortestKey;
-    if (line.size() < shortest)
+    if (line.size() < ShortestKey)
         return 0;
     const char* const text = line.data();
-    const size_t last = line.size() - shortest;
+    const size_t last = line.size() - ShortestKey;
+    // The characters of a key after its first eight.
     auto tail = [&](size_t at, std::string_view rest) {
-        return at + shortest + rest.size() <= line.size() &&
-               std::memcmp(text + at + shortest, rest.data(), rest.size()) == 0;
+        return at + ShortestKey + rest.size() <= line.size() &&
+               std::memcmp(text + at + ShortestKey, rest.data(), rest.size()) == 0;
     };
     unsigned found = 0;
-    for (size_t i = 0; i <= last; i += KeyWindowSkip[static_cast<unsigned char>(text[i + shortest - 1])]) {
+    for (size_t i = 0; i <= last; i += KeyWindowSkip[static_cast<unsigned char>(text[i + ShortestKey - 1])]) {
         switch (text[i]) {
         case 'A':
             if (LoadEight(text + i) == EightChars("AccessTy") && tail(i, "pe"))
