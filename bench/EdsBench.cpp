@@ -1,5 +1,7 @@
-// Reading a generated EDS of 5,000 objects, from its lines and from its file,
-// next to the cost of only reading that file and splitting it into lines.
+// Reading generated EDS files of 5,000 objects, from lines and from files,
+// next to the cost of only reading the same file and splitting it into lines:
+// one plain section per object, and one shaped like the files drives ship
+// (records with their sub-entries, the usual keys of every entry).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,25 +15,39 @@
 
 namespace {
 
-// The generated file, written once into the temporary folder.
-const std::string& GeneratedEdsFile()
+// The generated files, written once each into the temporary folder and
+// removed at exit.
+std::string BenchFilePath(const char* name)
 {
-    static const std::string path = [] {
-        const std::string file =
-            (std::filesystem::temp_directory_path() / ("tessaline-bench-" + std::to_string(::getpid()) + ".eds")).string();
-        WriteGeneratedEds(file);
-        return file;
-    }();
-    return path;
+    return (std::filesystem::temp_directory_path() /
+            ("tessaline-bench-" + std::to_string(::getpid()) + "-" + name + ".eds"))
+        .string();
 }
 
-struct RemoveGeneratedFile {
-    ~RemoveGeneratedFile()
+struct GeneratedFile {
+    std::string Path;
+    explicit GeneratedFile(const char* name, const std::vector<std::string>& lines) : Path(BenchFilePath(name))
+    {
+        WriteEdsFile(Path, lines);
+    }
+    ~GeneratedFile()
     {
         std::error_code ignored;
-        std::filesystem::remove(GeneratedEdsFile(), ignored);
+        std::filesystem::remove(Path, ignored);
     }
 };
+
+const std::string& GeneratedEdsFile()
+{
+    static const GeneratedFile file("plain", GeneratedEds(5000));
+    return file.Path;
+}
+
+const std::string& RealShapedEdsFile()
+{
+    static const GeneratedFile file("real-shaped", GeneratedRealShapedEds(5000));
+    return file.Path;
+}
 
 void BM_ParseEdsLines5000(benchmark::State& state)
 {
@@ -50,7 +66,6 @@ void BM_ParseEdsLines5000(benchmark::State& state)
 
 void BM_ReadEdsFile5000(benchmark::State& state)
 {
-    static RemoveGeneratedFile cleanup;
     const std::string& path = GeneratedEdsFile();
     MeasureAgainstSplitting(state, path, [&] {
         Dictionary dictionary;
@@ -59,7 +74,19 @@ void BM_ReadEdsFile5000(benchmark::State& state)
     });
 }
 
+void BM_ReadRealShapedEdsFile5000(benchmark::State& state)
+{
+    const std::string& path = RealShapedEdsFile();
+    const int entries = RealShapedEntries(5000);
+    MeasureAgainstSplitting(state, path, [&] {
+        Dictionary dictionary;
+        const EdsReadResult result = ParseEdsFile(path, dictionary);
+        return result.Ok && result.ObjectCount == entries;
+    });
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseEdsLines5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadEdsFile5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRealShapedEdsFile5000)->UseManualTime()->Unit(benchmark::kMillisecond);

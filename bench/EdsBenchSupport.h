@@ -62,13 +62,143 @@ inline std::vector<std::string> GeneratedEds(int objects)
     return lines;
 }
 
-// The generated EDS written as a file, with CR LF line ends.
-inline void WriteGeneratedEds(const std::string& path)
+// An EDS shaped like the ones drives ship: the file and device sections, the
+// object lists, then `objects` objects from 0x2000 on, two in five of them
+// records ([XXXX] with SubNumber, then six sub-entries), the others plain
+// variables. Every entry has the usual keys in the usual order; one entry in
+// five has limits. 5,000 objects give 17,000 sections, 15,000 entries and
+// about 141,000 lines.
+inline constexpr int RealShapedSubEntries = 6;
+inline bool RealShapedRecord(int object) { return object % 5 == 1 || object % 5 == 3; }
+// The entries such a file reads as: a record's header and its sub0 are one.
+inline int RealShapedEntries(int objects)
+{
+    int entries = 0;
+    for (int i = 0; i < objects; ++i)
+        entries += RealShapedRecord(i) ? RealShapedSubEntries : 1;
+    return entries;
+}
+
+inline std::vector<std::string> GeneratedRealShapedEds(int objects)
+{
+    std::vector<std::string> lines = {
+        "[FileInfo]", "FileName=bench-real.eds", "FileVersion=1", "FileRevision=2", "EDSVersion=4.0",
+        "Description=Generated data sheet of a bench drive", "CreationTime=09:00AM", "CreationDate=03-14-2024",
+        "CreatedBy=Bench maker", "", "[DeviceInfo]", "VendorName=Bench maker", "VendorNumber=0x1A2B",
+        "ProductName=Bench drive", "ProductNumber=0x00C4", "RevisionNumber=0x00010003", "BaudRate_125=1",
+        "BaudRate_250=1", "BaudRate_500=1", "BaudRate_1000=1", "SimpleBootUpSlave=1", "Granularity=8",
+        "NrOfRXPDO=4", "NrOfTXPDO=4", "", "[DummyUsage]", "Dummy0001=0", "Dummy0002=1", "Dummy0005=1", "",
+        "[Comments]", "Lines=1", "Line1=Generated for the reading benchmark.", "", "[MandatoryObjects]",
+        "SupportedObjects=0", "", "[ManufacturerObjects]"};
+    char text[96];
+    lines.emplace_back("SupportedObjects=" + std::to_string(objects));
+    for (int i = 0; i < objects; ++i) {
+        std::snprintf(text, sizeof text, "%d=0x%04X", i + 1, 0x2000 + i);
+        lines.emplace_back(text);
+    }
+    lines.emplace_back("");
+
+    // The keys of one entry, in the order real files give them.
+    int entry = 0;
+    auto addEntry = [&](const std::string& header, const std::string& name) {
+        lines.push_back(header);
+        lines.push_back("ParameterName=" + name);
+        lines.emplace_back("ObjectType=0x7");
+        switch (entry % 8) {
+        case 0:
+            lines.emplace_back("DataType=0x0007");
+            lines.emplace_back("AccessType=rw");
+            std::snprintf(text, sizeof text, "DefaultValue=0x%08X", entry * 7919u);
+            lines.emplace_back(text);
+            break;
+        case 1:
+            lines.emplace_back("DataType=0x0006");
+            lines.emplace_back("AccessType=rww");
+            lines.emplace_back("DefaultValue=" + std::to_string(entry % 60000));
+            break;
+        case 2:
+            lines.emplace_back("DataType=0x0004");
+            lines.emplace_back("AccessType=rw");
+            lines.emplace_back("DefaultValue=-" + std::to_string(entry * 13));
+            break;
+        case 3:
+            lines.emplace_back("DataType=0x0005");
+            lines.emplace_back("AccessType=ro");
+            lines.emplace_back("DefaultValue=0x" + std::to_string(entry % 10) + "0");
+            break;
+        case 4:
+            lines.emplace_back("DataType=0x0003");
+            lines.emplace_back("AccessType=rw");
+            lines.emplace_back("DefaultValue=" + std::to_string(entry % 30000 - 15000));
+            break;
+        case 5:
+            lines.emplace_back("DataType=0x0008");
+            lines.emplace_back("AccessType=rw");
+            lines.emplace_back("DefaultValue=" + std::to_string(entry % 1000) + ".25");
+            break;
+        case 6:
+            lines.emplace_back("DataType=0x0009");
+            lines.emplace_back("AccessType=const");
+            lines.emplace_back("DefaultValue=Text value " + std::to_string(entry));
+            break;
+        default:
+            lines.emplace_back("DataType=0x0001");
+            lines.emplace_back("AccessType=rw");
+            lines.emplace_back("DefaultValue=1");
+            break;
+        }
+        if (entry % 5 == 2) {
+            lines.emplace_back("LowLimit=0");
+            lines.emplace_back("HighLimit=" + std::to_string(100 + entry % 100));
+        }
+        lines.emplace_back(entry % 3 == 0 ? "PDOMapping=1" : "PDOMapping=0");
+        lines.emplace_back("");
+        ++entry;
+    };
+
+    for (int i = 0; i < objects; ++i) {
+        const int index = 0x2000 + i;
+        if (RealShapedRecord(i)) {
+            std::snprintf(text, sizeof text, "[%04X]", index);
+            lines.emplace_back(text);
+            lines.emplace_back("ParameterName=Record " + std::to_string(i));
+            lines.emplace_back("ObjectType=0x9");
+            lines.emplace_back("SubNumber=" + std::to_string(RealShapedSubEntries));
+            lines.emplace_back("");
+            for (int sub = 0; sub < RealShapedSubEntries; ++sub) {
+                std::snprintf(text, sizeof text, "[%04Xsub%X]", index, sub);
+                if (sub == 0) {
+                    // The highest sub-index, as every record has it.
+                    lines.emplace_back(text);
+                    lines.emplace_back("ParameterName=Highest sub-index supported");
+                    lines.emplace_back("ObjectType=0x7");
+                    lines.emplace_back("DataType=0x0005");
+                    lines.emplace_back("AccessType=ro");
+                    lines.emplace_back("DefaultValue=" + std::to_string(RealShapedSubEntries - 1));
+                    lines.emplace_back("PDOMapping=0");
+                    lines.emplace_back("");
+                } else {
+                    addEntry(text, "Record " + std::to_string(i) + " value " + std::to_string(sub));
+                }
+            }
+        } else {
+            std::snprintf(text, sizeof text, "[%04X]", index);
+            addEntry(text, "Parameter " + std::to_string(i));
+        }
+    }
+    return lines;
+}
+
+// An EDS written as a file, with CR LF line ends.
+inline void WriteEdsFile(const std::string& path, const std::vector<std::string>& lines)
 {
     std::ofstream out(path, std::ios::binary);
-    for (const std::string& line : GeneratedEds(5000))
+    for (const std::string& line : lines)
         out << line << "\r\n";
 }
+
+// The generated EDS written as a file.
+inline void WriteGeneratedEds(const std::string& path) { WriteEdsFile(path, GeneratedEds(5000)); }
 
 // Each iteration first reads the file at `path` into lines (the reference,
 // timed apart and freed again), then runs `measure`, whose time alone is the

@@ -4,12 +4,15 @@
 #include "util/HexText.h"
 #include "util/TextLines.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <locale.h>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -47,8 +50,11 @@ locale_t CLocale()
     return locale;
 }
 
-bool ScanFloat(const std::string& text, float& out)
+// The C library's readers take a NUL-terminated copy of the value (and stop
+// at a NUL inside it).
+bool ScanFloat(std::string_view value, float& out)
 {
+    const std::string text(value);
     char* end = nullptr;
     const float v = strtof_l(text.c_str(), &end, CLocale());
     if (end == text.c_str())
@@ -57,8 +63,9 @@ bool ScanFloat(const std::string& text, float& out)
     return true;
 }
 
-bool ScanDouble(const std::string& text, double& out)
+bool ScanDouble(std::string_view value, double& out)
 {
+    const std::string text(value);
     char* end = nullptr;
     const double v = strtod_l(text.c_str(), &end, CLocale());
     if (end == text.c_str())
@@ -67,11 +74,32 @@ bool ScanDouble(const std::string& text, double& out)
     return true;
 }
 
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
 // The text after the first "=", trimmed; the whole line trimmed without one.
-std::string KeyValue(std::string_view line)
+// A view into the line: the values of a large file are read without copies.
+std::string_view KeyValue(std::string_view line)
 {
     const size_t eq = line.find('=');
-    return Trim(eq == std::string_view::npos ? line : line.substr(eq + 1));
+    std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
+    while (!value.empty() && IsBlankOrControl(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && IsBlankOrControl(value.back()))
+        value.remove_suffix(1);
+    return value;
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `text`, lower-cased, is `lower`.
+bool EqualsLowered(std::string_view text, std::string_view lower)
+{
+    if (text.size() != lower.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (LowerAscii(text[i]) != lower[i])
+            return false;
+    return true;
 }
 
 // The keys of an entry's lines, each found anywhere in a line.
@@ -84,34 +112,83 @@ enum EntryKey : unsigned {
     HighLimitKey = 32,
 };
 
-// Which keys occur in the line, in one pass over it (every line of a large
-// file goes through here).
+// Eight characters as one number, so that the first eight characters of a
+// key are compared with the line's in one step.
+constexpr uint64_t EightChars(const char (&text)[9])
+{
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i)
+        v = (v << 8) | static_cast<unsigned char>(text[i]);
+    return v;
+}
+
+uint64_t LoadEight(const char* at)
+{
+    uint64_t v;
+    std::memcpy(&v, at, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+constexpr size_t ShortestKey = 8;  // "DataType", "LowLimit"
+
+// How far a window of ShortestKey characters may move on by its last
+// character without passing a place where a key begins: a character found
+// in none of the keys' first seven characters moves it by its whole width.
+constexpr std::array<uint8_t, 256> KeyWindowSkips()
+{
+    std::array<uint8_t, 256> skips{};
+    skips.fill(ShortestKey);
+    for (const char* key : {"AccessType", "DataType", "PDOMapping", "DefaultValue", "LowLimit", "HighLimit"})
+        for (size_t j = 0; j + 1 < ShortestKey; ++j) {
+            uint8_t& skip = skips[static_cast<unsigned char>(key[j])];
+            skip = std::min<uint8_t>(skip, static_cast<uint8_t>(ShortestKey - 1 - j));
+        }
+    return skips;
+}
+constexpr std::array<uint8_t, 256> KeyWindowSkip = KeyWindowSkips();
+
+// Which keys occur in the line (every line of a large file goes through
+// here). A window as wide as the shortest key moves along the line by the
+// skips above, so it stops at every place where a key may begin; there the
+// window's first letter tells which key to compare.
 unsigned KeysInLine(std::string_view line)
 {
+    if (line.size() < ShortestKey)
+        return 0;
+    const char* const text = line.data();
+    const size_t last = line.size() - ShortestKey;
+    // The characters of a key after its first eight.
+    auto tail = [&](size_t at, std::string_view rest) {
+        return at + ShortestKey + rest.size() <= line.size() &&
+               std::memcmp(text + at + ShortestKey, rest.data(), rest.size()) == 0;
+    };
     unsigned found = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const std::string_view rest = line.substr(i);
-        switch (line[i]) {
+    for (size_t i = 0; i <= last; i += KeyWindowSkip[static_cast<unsigned char>(text[i + ShortestKey - 1])]) {
+        switch (text[i]) {
         case 'A':
-            if (rest.starts_with("AccessType"))
+            if (LoadEight(text + i) == EightChars("AccessTy") && tail(i, "pe"))
                 found |= AccessTypeKey;
             break;
-        case 'D':
-            if (rest.starts_with("DataType"))
+        case 'D': {
+            const uint64_t head = LoadEight(text + i);
+            if (head == EightChars("DataType"))
                 found |= DataTypeKey;
-            else if (rest.starts_with("DefaultValue"))
+            else if (head == EightChars("DefaultV") && tail(i, "alue"))
                 found |= DefaultValueKey;
             break;
+        }
         case 'P':
-            if (rest.starts_with("PDOMapping"))
+            if (LoadEight(text + i) == EightChars("PDOMappi") && tail(i, "ng"))
                 found |= PdoMappingKey;
             break;
         case 'L':
-            if (rest.starts_with("LowLimit"))
+            if (LoadEight(text + i) == EightChars("LowLimit"))
                 found |= LowLimitKey;
             break;
         case 'H':
-            if (rest.starts_with("HighLimit"))
+            if (LoadEight(text + i) == EightChars("HighLimi") && tail(i, "t"))
                 found |= HighLimitKey;
             break;
         default:
@@ -124,10 +201,10 @@ unsigned KeysInLine(std::string_view line)
 // Stores `text` into `target` by the entry's first class bit. A text that
 // holds no readable number leaves `target` as it was. Returns true when a
 // text value was stored (its length then is the text class's data size).
-bool EncodeValue(uint16_t attributes, const std::string& text, COData& target)
+bool EncodeValue(uint16_t attributes, std::string_view text, COData& target)
 {
     const bool hex = StartsWith(text, "0x");
-    const std::string_view digits = hex ? std::string_view(text).substr(2) : std::string_view(text);
+    const std::string_view digits = hex ? text.substr(2) : text;
     uint64_t v = 0;
     auto integer = [&](int hexWidth) {
         return hex ? ReadHexDigits(digits, hexWidth, v) : ScanDecimal(digits, v);
@@ -144,7 +221,7 @@ bool EncodeValue(uint16_t attributes, const std::string& text, COData& target)
             target.SetU32(static_cast<uint32_t>(v));
     } else if (attributes & Attr::U64) {
         if (hex)
-            target.SetU64(HexToUInt64(text.c_str() + 2));
+            target.SetU64(HexToUInt64(std::string(digits).c_str()));
         else if (ScanDecimal(digits, v))
             target.SetU64(v);
     } else if (attributes & Attr::I8) {
@@ -158,7 +235,7 @@ bool EncodeValue(uint16_t attributes, const std::string& text, COData& target)
             target.SetU32(static_cast<uint32_t>(v));
     } else if (attributes & Attr::I64) {
         if (hex)
-            target.SetU64(HexToUInt64(text.c_str() + 2));
+            target.SetU64(HexToUInt64(std::string(digits).c_str()));
         else if (ScanDecimal(digits, v))
             target.SetU64(v);
     } else if (attributes & Attr::F32) {
@@ -177,23 +254,23 @@ bool EncodeValue(uint16_t attributes, const std::string& text, COData& target)
     return false;
 }
 
-void ApplyAccessType(TCOObject& entry, const std::string& value)
+void ApplyAccessType(TCOObject& entry, std::string_view access)
 {
-    const std::string access = ToLower(value);
-    if (access == "ro" || access == "const")
+    if (EqualsLowered(access, "ro") || EqualsLowered(access, "const"))
         entry.Attributes |= Attr::ReadOnly;
-    else if (access == "rw" || access == "rwr" || access == "rww")
+    else if (EqualsLowered(access, "rw") || EqualsLowered(access, "rwr") || EqualsLowered(access, "rww"))
         entry.Attributes |= Attr::ReadWrite;
-    else if (access == "wo")
+    else if (EqualsLowered(access, "wo"))
         entry.Attributes |= Attr::WriteOnly;
 }
 
-void ApplyDataType(TCOObject& entry, const std::string& value)
+void ApplyDataType(TCOObject& entry, std::string_view text)
 {
-    const std::string text = ToLower(value);
+    // Read as lower-cased: only the prefix's letter case matters, as digits
+    // of either case read alike.
     uint64_t raw = 0;
-    bool read = StartsWith(text, "0x") ? ReadHexDigits(std::string_view(text).substr(2), 4, raw)
-                                       : ScanDecimal(text, raw);
+    const bool hex = text.size() >= 2 && text[0] == '0' && LowerAscii(text[1]) == 'x';
+    bool read = hex ? ReadHexDigits(text.substr(2), 4, raw) : ScanDecimal(text, raw);
     uint16_t classBit = 0;
     uint32_t size = 0;
     // A text that is no number counts as a code without a class of its own.
@@ -208,7 +285,7 @@ void ApplyDataType(TCOObject& entry, const std::string& value)
     }
 }
 
-void ApplyPdoMapping(TCOObject& entry, const std::string& value)
+void ApplyPdoMapping(TCOObject& entry, std::string_view value)
 {
     if (!value.empty() && value[0] >= '1' && value[0] <= '9')
         entry.Attributes |= Attr::Mappable;
@@ -276,17 +353,76 @@ void AppendSummary(const std::vector<std::string_view>& lines, std::vector<std::
     bool product = false, vendor = false;
     for (const std::string_view line : lines) {
         if (Contains(line, "ProductName")) {
-            info.push_back("Product Name: " + KeyValue(line));
+            info.push_back("Product Name: " + std::string(KeyValue(line)));
             product = true;
         }
         if (Contains(line, "VendorName")) {
-            info.push_back("Vendor Name: " + KeyValue(line));
+            info.push_back("Vendor Name: " + std::string(KeyValue(line)));
             vendor = true;
         }
         if (product && vendor)
             break;
     }
 }
+
+// The entries of a reading by index and subindex, for the lookup at every
+// section header: open addressing in a table kept at most half full.
+class EntriesByAddress {
+public:
+    TCOObject* Find(uint16_t index, uint8_t subIndex) const
+    {
+        const uint32_t key = Key(index, subIndex);
+        for (size_t at = Home(key);; at = (at + 1) & m_mask) {
+            if (m_slots[at].Key == key)
+                return m_slots[at].Entry;
+            if (m_slots[at].Key == 0)
+                return nullptr;
+        }
+    }
+
+    // `entry` must not be in the table yet.
+    void Add(TCOObject* entry)
+    {
+        if ((m_used + 1) * 2 > m_slots.size())
+            Grow();
+        Place(Key(entry->Index, entry->SubIndex), entry);
+        ++m_used;
+    }
+
+private:
+    struct Slot {
+        uint32_t Key = 0;  // the address + 1; 0 marks a free slot
+        TCOObject* Entry = nullptr;
+    };
+
+    static uint32_t Key(uint16_t index, uint8_t subIndex) { return ((uint32_t(index) << 8) | subIndex) + 1; }
+    size_t Home(uint32_t key) const { return (key * 0x9E3779B1u) >> m_shift; }
+
+    void Place(uint32_t key, TCOObject* entry)
+    {
+        size_t at = Home(key);
+        while (m_slots[at].Key != 0)
+            at = (at + 1) & m_mask;
+        m_slots[at] = {key, entry};
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        m_mask = m_slots.size() - 1;
+        --m_shift;
+        for (const Slot& slot : old)
+            if (slot.Key != 0)
+                Place(slot.Key, slot.Entry);
+    }
+
+    static constexpr int InitialBits = 10;
+    std::vector<Slot> m_slots = std::vector<Slot>(size_t(1) << InitialBits);
+    size_t m_mask = (size_t(1) << InitialBits) - 1;
+    int m_shift = 32 - InitialBits;
+    size_t m_used = 0;
+};
 
 }  // namespace
 
@@ -328,8 +464,7 @@ static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& line
     dictionary.Clear();
     // Side index of the entries by index and subindex: the same answer as a
     // Find walk without its cost on large files.
-    std::unordered_map<uint32_t, TCOObject*> byKey;
-    byKey.reserve(lines.size() / 4 + 16);
+    EntriesByAddress byAddress;
 
     TCOObject* current = nullptr;  // the entry the section's keys go to
     TCOObject* pending = nullptr;  // a new entry, appended when its section ends
@@ -338,7 +473,7 @@ static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& line
     auto endSection = [&] {
         if (pending != nullptr) {
             dictionary.Append(pending);
-            byKey.emplace((uint32_t(pending->Index) << 8) | pending->SubIndex, pending);
+            byAddress.Add(pending);
             pending = nullptr;
         }
         current = nullptr;
@@ -351,9 +486,8 @@ static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& line
             ObjectAddress address;
             if (!ReadObjectSectionHeader(line, address))
                 continue;
-            const auto found = byKey.find((uint32_t(address.Index) << 8) | address.SubIndex);
-            if (found != byKey.end()) {
-                current = found->second;
+            if (TCOObject* known = byAddress.Find(address.Index, address.SubIndex)) {
+                current = known;
             } else {
                 pending = new TCOObject;
                 pending->Index = address.Index;
@@ -393,7 +527,7 @@ static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& line
         bool ok = true;
         if (keys & DefaultValueKey) {
             ok = typed();
-            const std::string value = KeyValue(line);
+            const std::string_view value = KeyValue(line);
             if (ok && EncodeValue(entry.Attributes, value, entry.Value))
                 entry.DataSize = static_cast<uint32_t>(value.size());
         }

@@ -45,8 +45,8 @@ bool ReadHexDigits(std::string_view text, int maxDigits, uint64_t& value)
     size_t i = SkipBlanks(text);
     uint64_t result = 0;
     int digits = 0;
-    for (; i < text.size() && digits < maxDigits && HexDigit(text[i]) >= 0; ++i, ++digits)
-        result = (result << 4) | static_cast<uint64_t>(HexDigit(text[i]));
+    for (int digit; i < text.size() && digits < maxDigits && (digit = HexDigit(text[i])) >= 0; ++i, ++digits)
+        result = (result << 4) | static_cast<uint64_t>(digit);
     if (digits == 0)
         return false;
     value = result;

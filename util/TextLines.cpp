@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <new>
@@ -10,17 +11,35 @@
 
 std::vector<std::string_view> SplitLineViews(std::string_view text)
 {
+    // Two vectorised searches a line (the next LF, then a CR before it) in
+    // place of a test of every byte against both: large files come here.
+    // The LF found is kept while it lies ahead, so files whose lines end in
+    // lone CRs are not searched to their end for every line.
     std::vector<std::string_view> lines;
+    const char* const data = text.data();
+    const size_t size = text.size();
+    auto findLf = [&](size_t from) {
+        const void* lf = std::memchr(data + from, '\n', size - from);
+        return lf == nullptr ? size : static_cast<size_t>(static_cast<const char*>(lf) - data);
+    };
+    size_t nextLf = size == 0 ? 0 : findLf(0);
+    // As many views as LFs, plus one: the vector is made once, at its size,
+    // for files whose lines end in LF or CR LF.
+    size_t lfs = 0;
+    for (size_t at = nextLf; at < size; at = findLf(at + 1))
+        ++lfs;
+    lines.reserve(lfs + 1);
     size_t begin = 0;
-    while (begin < text.size()) {
-        const size_t end = text.find_first_of("\r\n", begin);
-        if (end == std::string_view::npos) {
-            lines.push_back(text.substr(begin));
+    while (begin < size) {
+        if (nextLf < begin)
+            nextLf = findLf(begin);
+        const void* cr = std::memchr(data + begin, '\r', nextLf - begin);
+        const size_t end = cr == nullptr ? nextLf : static_cast<size_t>(static_cast<const char*>(cr) - data);
+        lines.emplace_back(data + begin, end - begin);
+        if (end == size)
             break;
-        }
-        lines.push_back(text.substr(begin, end - begin));
         begin = end + 1;
-        if (text[end] == '\r' && begin < text.size() && text[begin] == '\n')
+        if (data[end] == '\r' && begin < size && data[begin] == '\n')
             ++begin;
     }
     return lines;

@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,120 @@ TEST(EdsReader, KeysAreFoundAnywhereInALine)
     EXPECT_EQ(e->LowLimit.GetU16(), 7);
     EXPECT_EQ(e->HighLimit.GetU16(), 7);
     EXPECT_EQ(e->Value.GetU16(), 9);
+}
+
+// Lines built from keys, parts of keys and the letters the keys are made of,
+// each read twice into a typed entry: with the value 5 (which shows
+// DataType, PDOMapping, DefaultValue and both limits) and with "ro" (which
+// shows AccessType). What is found must be what a plain search of the line
+// finds.
+TEST(EdsReader, EveryKeyInALineIsFoundWhereverItStands)
+{
+    const char* pieces[] = {"AccessType", "DataType", "PDOMapping", "DefaultValue", "LowLimit", "HighLimit",
+                            "AccessTyp",  "DataTyp",  "PDOMappin",  "DefaultValu",  "LowLimi",  "HighLimi",
+                            "Acc",        "Da",       "PDO",        "Def",          "Low",      "High",
+                            "a",          "e",        "i",          "t",            "y",        "V",
+                            "D",          "L",        "H",          "P",            " ",        "0x1"};
+    std::mt19937 random(24);
+    for (int n = 0; n < 3000; ++n) {
+        std::string line;
+        const int count = 1 + static_cast<int>(random() % 6);
+        for (int k = 0; k < count; ++k)
+            line += pieces[random() % std::size(pieces)];
+        SCOPED_TRACE(line);
+        const auto has = [&](const char* key) { return line.find(key) != std::string::npos; };
+
+        Dictionary d;
+        ASSERT_TRUE(Parse("[2000]\nDataType=0x0007\n" + line + "=5\n", d).Ok);
+        TCOObject* e = Get(d, 0x2000, 0);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ((e->Attributes & Attr::U8) != 0, has("DataType"));  // code 5 adds its class
+        EXPECT_EQ((e->Attributes & Attr::Mappable) != 0, has("PDOMapping"));
+        EXPECT_EQ(e->Value.GetU32(), has("DefaultValue") ? 5u : 0u);
+        EXPECT_EQ((e->Attributes & Attr::Limits) != 0, has("LowLimit") || has("HighLimit"));
+        EXPECT_EQ(e->LowLimit.GetU32(), has("LowLimit") ? 5u : 0u);
+        EXPECT_EQ(e->HighLimit.GetU32(), has("HighLimit") ? 5u : 0u);
+
+        ASSERT_TRUE(Parse("[2000]\nDataType=0x0007\n" + line + "=ro\n", d).Ok);
+        e = Get(d, 0x2000, 0);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ((e->Attributes & Attr::ReadOnly) != 0, has("AccessType"));
+    }
+}
+
+// A file shaped like the ones drives ship: records ([XXXX] with ObjectType
+// and SubNumber, then their sub-entries), plain variables, limits on some,
+// and, after thousands of entries, sections that return to entries read long
+// before. Every entry is checked.
+TEST(EdsReader, RecordsWithSubEntriesAsDrivesShipThem)
+{
+    constexpr int objects = 1500, subs = 4;
+    auto isRecord = [](int object) { return object % 3 == 1; };
+    std::string text = "[FileInfo]\nFileName=shaped.eds\n\n[DeviceInfo]\nVendorName=Maker\nProductName=Drive\n\n"
+                       "[OptionalObjects]\nSupportedObjects=1\n1=0x2000\n\n";
+    auto entry = [&](const std::string& header, int object, int sub) {
+        const int code = (object + sub) % 2 == 0 ? 7 : 6;  // UNSIGNED32 or UNSIGNED16
+        text += header + "\nParameterName=Object " + std::to_string(object) + " sub " + std::to_string(sub) +
+                "\nObjectType=0x7\nDataType=0x000" + std::to_string(code) + "\nAccessType=" + (sub % 2 ? "ro" : "rw") +
+                "\nDefaultValue=" + std::to_string(object * 10 + sub) + "\n";
+        if ((object + sub) % 5 == 0)
+            text += "LowLimit=1\nHighLimit=0x100\n";
+        text += "PDOMapping=" + std::to_string(object % 2) + "\n\n";
+    };
+    char line[96];
+    for (int object = 0; object < objects; ++object) {
+        const int index = 0x2000 + object;
+        if (isRecord(object)) {
+            std::snprintf(line, sizeof line, "[%04X]\nParameterName=Record %d\nObjectType=0x9\nSubNumber=%d\n\n",
+                          index, object, subs);
+            text += line;
+            for (int sub = 0; sub < subs; ++sub) {
+                char header[16];
+                std::snprintf(header, sizeof header, sub % 2 ? "[%04Xsub%X]" : "[%04XSUB%X]", index, sub);
+                entry(header, object, sub);
+            }
+        } else {
+            char header[16];
+            std::snprintf(header, sizeof header, "[%04X]", index);
+            entry(header, object, 0);
+        }
+    }
+    // Returns to early entries: the keys land on them, no entry is added.
+    text += "[2001sub1]\nHighLimit=77\n\n[2000]\nPDOMapping=1\n";
+
+    int expected = 0;
+    for (int object = 0; object < objects; ++object)
+        expected += isRecord(object) ? subs : 1;
+    Dictionary d;
+    const EdsReadResult r = Parse(text, d);
+    ASSERT_TRUE(r.Ok) << r.Message;
+    EXPECT_EQ(r.ObjectCount, expected);
+    EXPECT_EQ(Count(d), expected);
+
+    TCOObject* walked = d.Head;
+    for (int object = 0; object < objects; ++object) {
+        for (int sub = 0; sub < (isRecord(object) ? subs : 1); ++sub, walked = walked->NextObject) {
+            SCOPED_TRACE(std::to_string(object) + " sub " + std::to_string(sub));
+            ASSERT_NE(walked, nullptr);
+            TCOObject* e = Get(d, static_cast<uint16_t>(0x2000 + object), static_cast<uint8_t>(sub));
+            ASSERT_EQ(e, walked);  // one entry each, in file order
+            const bool wide = (object + sub) % 2 == 0;
+            const bool limited = (object + sub) % 5 == 0;
+            const bool revisited = object == 1 && sub == 1;  // HighLimit=77 came later
+            uint16_t attributes = (wide ? Attr::U32 : Attr::U16) | (sub % 2 ? Attr::ReadOnly : Attr::ReadWrite) |
+                                  (object % 2 || object == 0 ? Attr::Mappable : 0) |
+                                  (limited || revisited ? Attr::Limits : 0);
+            EXPECT_EQ(e->Attributes, attributes);
+            EXPECT_EQ(e->DataSize, wide ? 4u : 2u);
+            const uint32_t value = static_cast<uint32_t>(object * 10 + sub);
+            EXPECT_EQ(e->Value.GetU32(), value);
+            EXPECT_EQ(e->Value.Size, wide ? 4 : 2);
+            EXPECT_EQ(e->LowLimit.GetU32(), limited ? 1u : 0u);
+            EXPECT_EQ(e->HighLimit.GetU32(), revisited ? 77u : limited ? 0x100u : 0u);
+            EXPECT_EQ(e->HighLimit.Size, limited || revisited ? (wide ? 4 : 2) : 0);
+        }
+    }
+    EXPECT_EQ(walked, nullptr);
 }
 
 TEST(EdsReader, SectionsWithoutKeysAndFilesWithoutObjects)

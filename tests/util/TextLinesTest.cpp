@@ -32,6 +32,38 @@ TEST_F(TextFiles, LineEndsAndByteOrderMark)
     EXPECT_EQ(ReadTextFile(Path("mixed.cfg"), lines), TextFileStatus::Read);
 }
 
+TEST(TextLines, EveryLineEndEndsALineAndTheLastAddsNone)
+{
+    struct Case {
+        std::string text;
+        TextLines lines;
+    };
+    const std::string longLine(5000, 'x');
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"\n", {""}},
+        {"\r", {""}},
+        {"\r\n", {""}},
+        {"\n\r", {"", ""}},
+        {"\r\r\n", {"", ""}},
+        {"a\r", {"a"}},
+        {"a\rb", {"a", "b"}},
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        // Lone CRs before a distant LF, and an LF after many CR LF lines.
+        {"a\rb\rc\r" + longLine + "\nd", {"a", "b", "c", longLine, "d"}},
+        {"a\r\nb\r\nc\nd\re", {"a", "b", "c", "d", "e"}},
+        {std::string("a\0b\r\n\0", 6), {std::string("a\0b", 3), std::string("\0", 1)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text.substr(0, 40)));
+        EXPECT_EQ(SplitLines(c.text), c.lines);
+        const std::vector<std::string_view> views = SplitLineViews(c.text);
+        EXPECT_EQ(TextLines(views.begin(), views.end()), c.lines);
+    }
+}
+
 TEST_F(TextFiles, WhatCannotBeReadIsUnreadableAndNeverThrows)
 {
     std::filesystem::create_directory(Path("directory.cfg"));
