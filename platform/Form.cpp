@@ -1,11 +1,16 @@
 #include "platform/Form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <algorithm>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
 #include <QWindow>
 
 static QPointer<QWidget> s_mainForm;
@@ -120,4 +125,109 @@ QLabel* NewNamedLabel(QWidget* parent, const char* name, int left, int top)
     label->move(left, top);
     label->adjustSize();
     return label;
+}
+
+namespace {
+// Group boxes the form library's way. Qt's styles draw the caption above the
+// frame and start the frame a caption's height down, where the design has
+// its first row of children; the form library draws the frame from half the
+// caption's height, as an etched line two pixels wide, with the caption on
+// the line at 8 pixels from the left, and leaves the inside unfilled.
+class FormGroupBoxStyle : public QProxyStyle {
+public:
+    static constexpr int CaptionLeft = 8;
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        if (control != CC_GroupBox)
+            return QProxyStyle::subControlRect(control, option, part, widget);
+        const QRect box = option->rect;
+        const int captionHeight = option->fontMetrics.height();
+        switch (part) {
+        case SC_GroupBoxFrame:
+            return box.adjusted(0, captionHeight / 2 - 1, 0, 0);
+        case SC_GroupBoxLabel: {
+            const auto* group = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+            const QString text = group != nullptr ? group->text : QString();
+            if (text.isEmpty())
+                return {};
+            const QRect caption = option->fontMetrics.boundingRect(text);
+            return {box.left() + CaptionLeft, box.top(), caption.width(), captionHeight};
+        }
+        case SC_GroupBoxContents:
+            return box.adjusted(2, captionHeight, -2, -2);
+        default:
+            return {};
+        }
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* group = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (control != CC_GroupBox || group == nullptr) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QRect frame = subControlRect(control, option, SC_GroupBoxFrame, widget);
+        const QPalette& palette = option->palette;
+        painter->save();
+        // Etched: a light rectangle one pixel down and right of a dark one.
+        painter->setPen(palette.color(QPalette::Light));
+        painter->drawRect(frame.adjusted(1, 1, -1, -1));
+        painter->setPen(palette.color(QPalette::Mid));
+        painter->drawRect(frame.adjusted(0, 0, -2, -2));
+        const QRect caption = subControlRect(control, option, SC_GroupBoxLabel, widget);
+        if (caption.isValid()) {
+            painter->fillRect(caption, palette.brush(QPalette::Window));
+            drawItemText(painter, caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette,
+                         (option->state & State_Enabled) != 0, group->text, QPalette::WindowText);
+        }
+        painter->restore();
+    }
+};
+
+QStyle* GroupBoxStyle()
+{
+    // One for the whole run, gone with the application object.
+    static QPointer<QStyle> style;
+    if (style.isNull()) {
+        style = new FormGroupBoxStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+}  // namespace
+
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* box = new QGroupBox(name, parent);
+    box->setObjectName(name);
+    box->setStyle(GroupBoxStyle());
+    box->setGeometry(geometry);
+    return box;
+}
+
+QRect GroupBoxInside(const QGroupBox* box)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxFrame;
+    const QRect frame = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box);
+    return frame.adjusted(2, 2, -2, -2);
+}
+
+void CondenseToFit(QLabel* label, int right)
+{
+    constexpr int Narrowest = 80;  // percent of the face's own width
+    QFont font = label->font();
+    for (int stretch = 100; stretch >= Narrowest; --stretch) {
+        font.setStretch(stretch);
+        if (label->x() + QFontMetrics(font).horizontalAdvance(label->text()) <= right)
+            break;
+    }
+    label->setFont(font);
+    label->adjustSize();
 }

@@ -7,11 +7,25 @@
 #include <QWidget>
 #include <atomic>
 
+class QGroupBox;
 class QLabel;
 
 // A label of a form, named after its component and captioned with its name
 // until the language file sets its caption.
 QLabel* NewNamedLabel(QWidget* parent, const char* name, int left, int top);
+
+// A group box of a form, named after its component and captioned with its
+// name until the language file sets its caption. It is drawn as the form
+// library draws one: the frame line runs through the middle of the caption,
+// so children placed by the design's coordinates lie inside the frame.
+QGroupBox* NewGroupBox(QWidget* parent, const char* name, const QRect& geometry);
+// The area within a group box's frame lines, in the box's coordinates.
+QRect GroupBoxInside(const QGroupBox* box);
+
+// A fixed text that the fallback for the design's face makes wider than the
+// design left room for: condensed just enough that the label's text ends
+// left of `right` (in its parent's coordinates).
+void CondenseToFit(QLabel* label, int right);
 
 class TForm : public QWidget {
     Q_OBJECT

@@ -87,7 +87,7 @@ var(0x201D, "Phase B current", INTEGER16, "ro", 0, pdo=1)
 record(0x2020, "Error history",
        [("Error history entry %d" % n, UNSIGNED32, "ro", "0x00000000", None, None, 0) for n in range(1, 9)])
 var(0x2021, "Error status flags", UNSIGNED32, "ro", "0x00000000", pdo=1)
-var(0x2022, "Clear error history", UNSIGNED8, "wo", 0, 0, 1)
+var(0x2022, "Clear error history", UNSIGNED8, "rw", 0, 0, 1)
 var(0x2023, "Error mask", UNSIGNED32, "rw", "0x00000000")
 var(0x2024, "Warning flags", UNSIGNED32, "ro", "0x00000000", pdo=1)
 var(0x2025, "Fault count", UNSIGNED16, "ro", 0)

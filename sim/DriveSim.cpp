@@ -620,7 +620,10 @@ void DriveSim::ServeRead()
     if (!AnswerByte(Ack) || !ReceiveInto(address, ObjectAddressLength))
         return;
     SimObject& object = m_served;
-    if (!CopyObject(static_cast<uint16_t>(GetLE(address, 2)), address[2], object)) {
+    // A drive refuses to read what it does not have and what may only be
+    // written, as it refuses a write it cannot take.
+    if (!CopyObject(static_cast<uint16_t>(GetLE(address, 2)), address[2], object) ||
+        (object.Attributes & Attr::WriteOnly)) {
         AnswerByte(Refused);
         return;
     }

@@ -67,8 +67,8 @@ struct SimStepFault {
 
 class DriveSim {
 public:
-    // The drive's negative answer: a refused write or download, or an
-    // unknown object.
+    // The drive's negative answer: a refused write or download, a read of
+    // an unknown or write-only object.
     static constexpr uint8_t Refused = 0x0F;
     static constexpr const char* DefaultSerialNumber = "TSL0000000000001";
 

@@ -32,14 +32,6 @@ namespace {
 const char* const MotorTypeFile = "settings/StepMotorInfo/StepMotorBEMF.con";
 const char* const DeviceRegisterFile = "settings/BEMFcompensationDevice.cfg";
 
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const QRect& geometry)
-{
-    auto* group = new QGroupBox(name, parent);
-    group->setObjectName(name);
-    group->setGeometry(geometry);
-    return group;
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* button = new QPushButton(name, parent);
@@ -141,9 +133,9 @@ TWindowBEMF::TWindowBEMF(QWidget* owner) : TForm("WindowBEMF", "TWindowBEMF", ow
     PanelBottom->setObjectName("PanelBottom");
     PanelBottom->setGeometry(0, 320, 680, 267);
 
-    AppParameters = MakeGroup(PanelBottom, "AppParameters", QRect(8, 6, 265, 251));
-    MotorParameters = MakeGroup(PanelBottom, "MotorParameters", QRect(279, 6, 185, 251));
-    CalcResult = MakeGroup(PanelBottom, "CalcResult", QRect(470, 6, 203, 251));
+    AppParameters = NewGroupBox(PanelBottom, "AppParameters", QRect(8, 6, 265, 251));
+    MotorParameters = NewGroupBox(PanelBottom, "MotorParameters", QRect(279, 6, 185, 251));
+    CalcResult = NewGroupBox(PanelBottom, "CalcResult", QRect(470, 6, 203, 251));
 
     __VS = NewNamedLabel(AppParameters, "__VS", 16, 16);
     __HC = NewNamedLabel(AppParameters, "__HC", 16, 62);
@@ -228,7 +220,8 @@ TWindowBEMF::TWindowBEMF(QWidget* owner) : TForm("WindowBEMF", "TWindowBEMF", ow
         const int row = k % 4;
         const bool right = k >= 4;
         const std::string labelName = "Label" + std::to_string(k + 1);
-        MakeFixedLabel(CalcResult, labelName.c_str(), right ? 112 : 16, 16 + 46 * row, resultLabels[k]);
+        QLabel* label = MakeFixedLabel(CalcResult, labelName.c_str(), right ? 112 : 16, 16 + 46 * row, resultLabels[k]);
+        CondenseToFit(label, GroupBoxInside(CalcResult).right());
         QLineEdit* edit = MakeEdit(CalcResult, BEMFregisterNames[resultOrder[k]],
                                    QRect(right ? 110 : 16, 35 + 46 * row, 50, 21), "");
         edit->setReadOnly(true);

@@ -61,9 +61,7 @@ TWindowEditSN::TWindowEditSN(QWidget* owner) : TForm("WindowEditSN", "TWindowEdi
     SetFixedBorder(453, 210);
     CenterOverMainFormOnFirstShow();
 
-    CurrentSN = new QGroupBox("CurrentSN", this);
-    CurrentSN->setObjectName("CurrentSN");
-    CurrentSN->setGeometry(8, 8, 437, 96);
+    CurrentSN = NewGroupBox(this, "CurrentSN", QRect(8, 8, 437, 96));
     CurrentSNEdit = MakeReadOnlyEdit(CurrentSN, "CurrentSNEdit", QString());
     CurMode = NewNamedLabel(CurrentSN, "CurMode", 16, 43);
     CurLine = NewNamedLabel(CurrentSN, "CurLine", 16, 62);
@@ -76,9 +74,7 @@ TWindowEditSN::TWindowEditSN(QWidget* owner) : TForm("WindowEditSN", "TWindowEdi
     for (QLabel* out : {ModelCurOut, LineCurOut, DataCurOut, NumberCurOut})
         SetCaption(out, "-");
 
-    NewSN = new QGroupBox("NewSN", this);
-    NewSN->setObjectName("NewSN");
-    NewSN->setGeometry(8, 106, 437, 96);
+    NewSN = NewGroupBox(this, "NewSN", QRect(8, 106, 437, 96));
     NewSNEdit = MakeReadOnlyEdit(NewSN, "NewSNEdit", "NewSNEdit");
     SaveButton = new QPushButton("SaveButton", NewSN);
     SaveButton->setObjectName("SaveButton");

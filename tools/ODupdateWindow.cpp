@@ -56,9 +56,7 @@ TWindowODupdate::TWindowODupdate(QWidget* owner) : TForm("WindowODupdate", "TWin
     SetFixedBorder(453, 210);
     CenterOverMainFormOnFirstShow();
 
-    Titel = new QGroupBox("Titel", this);
-    Titel->setObjectName("Titel");
-    Titel->setGeometry(8, 8, 437, 194);
+    Titel = NewGroupBox(this, "Titel", QRect(8, 8, 437, 194));
     LoadInfo = MakeMemo(Titel, "LoadInfo", "LoadInfo", QRect(16, 16, 401, 41));
     EDSPathEdit = new QLineEdit(Titel);
     EDSPathEdit->setObjectName("EDSPathEdit");

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QStyle>
@@ -16,6 +17,7 @@
 #include "app/WinMain.h"
 #include "app/Windows.h"
 #include "link/Polling.h"
+#include "platform/Form.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -106,11 +108,11 @@ TEST_F(LanguageCaptions, WindowCaptionsAgreeWithTheirMenuItems)
 // The texts of the language files (those that differ between the two
 // languages), each checked as its window's loader laid it out; fixed texts
 // keep the design's geometry. The windows whose language files are being
-// reworked elsewhere (back-EMF, serial number editor, dictionary browser) are
-// left to their own tests.
+// reworked elsewhere (serial number editor, dictionary browser) are left to
+// their own tests.
 TEST_F(LanguageCaptions, EveryTextFitsItsControlInEachLanguage)
 {
-    const QStringList leftOut{"WindowBEMF", "WindowEditSN", "WindowDictionaryView"};
+    const QStringList leftOut{"WindowEditSN", "WindowDictionaryView"};
     auto text = [](QWidget* control) {
         if (auto* label = qobject_cast<QLabel*>(control))
             return label->text();
@@ -149,4 +151,40 @@ TEST_F(LanguageCaptions, EveryTextFitsItsControlInEachLanguage)
                                             << text(control).toStdString() << "\" at " << control->width() << " px";
         }
     }
+}
+
+// The compensation window's labels stand freely over their inputs, so a
+// label is as wide as its text and only its neighbours show whether it
+// fits. Each translated label ends inside the room the design leaves it,
+// with a tenth to spare, since the face that stands in for the design's
+// differs between systems: the supply and current labels end where the
+// column of the warning box and the speed input begins, the motor labels at
+// their box's frame.
+TEST_F(LanguageCaptions, CompensationWindowLabelsFitTheirRoomInEachLanguage)
+{
+    QWidget* window = Window("WindowBEMF");
+    ASSERT_NE(window, nullptr);
+    auto child = [window](const char* name) {
+        QWidget* found = window->findChild<QWidget*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    };
+    const int column = std::min(child("WARNmsg")->x(), child("SPD")->x());
+    const int motorRoom = GroupBoxInside(qobject_cast<QGroupBox*>(child("MotorParameters"))).right() + 1;
+    const std::pair<const char*, int> rooms[] = {
+        {"__VS", column},    {"__HC", column},     {"__AC", column},     {"__DC", column}, {"__RC", column},
+        {"__Ke", motorRoom}, {"__IND", motorRoom}, {"__RES", motorRoom}, {"__MT", motorRoom}};
+    for (const char* language : {"L0", "L1"}) {
+        SCOPED_TRACE(language);
+        MainWindow->MenuItem(language)->trigger();
+        for (const auto& [name, room] : rooms) {
+            auto* label = qobject_cast<QLabel*>(child(name));
+            ASSERT_NE(label, nullptr);
+            const int width = label->fontMetrics().horizontalAdvance(label->text());
+            EXPECT_LE(label->x() + width * 1.1, room)
+                << name << ": \"" << label->text().toStdString() << "\" is " << width << " px from x "
+                << label->x() << ", room up to " << room;
+        }
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
 }

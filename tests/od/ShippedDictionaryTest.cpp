@@ -220,8 +220,21 @@ TEST_P(ShippedServoDictionary, CoversEveryDataTypeAndAccessType)
     for (long code : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x10, 0x11, 0x12, 0x13, 0x14,
                       0x15, 0x16, 0x18, 0x19, 0x1A, 0x1B})
         EXPECT_TRUE(codes.count(code)) << "data type " << code << " is not used";
-    for (const char* access : {"ro", "wo", "rw", "rwr", "rww", "const"})
+    for (const char* access : {"ro", "rw", "rwr", "rww", "const"})
         EXPECT_TRUE(accesses.count(access)) << "access type " << access << " is not used";
+}
+
+// A drive refuses to read a write-only object, so a page row of one would
+// show "#ERROR" at every pass and never open the editor. Any object of the
+// EDS file may be added to a page, so none is write-only; an object that a
+// user writes as a command is read-write.
+TEST_P(ShippedDictionary, EveryObjectCanBeReadByAPage)
+{
+    ASSERT_TRUE(result.Ok) << result.Message;
+    TCOObject* e = nullptr;
+    for (bool more = dictionary.First(e); more; more = dictionary.Next(e))
+        EXPECT_EQ(e->Attributes & Attr::WriteOnly, 0)
+            << std::hex << e->Index << " sub " << unsigned(e->SubIndex) << " is write-only";
 }
 
 // Pages and the reader find keys by substring, so a name must hold none.

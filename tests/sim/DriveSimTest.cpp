@@ -191,6 +191,34 @@ TEST_F(DriveSimTest, WritesOutsideTheLimitsAreRefused)
     }
 }
 
+// A drive refuses to read a write-only object as it refuses to read one it
+// does not have: the negative answer comes right after the address. Writing
+// the object is still taken.
+TEST_F(DriveSimTest, ReadsOfWriteOnlyObjectsAreRefusedAndWritesTaken)
+{
+    Drive().SetObject(0x3010, 0, {1, Attr::WriteOnly | Attr::U8, {0}, {}, {}});
+    Drive().SetObject(0x3011, 0, {1, Attr::ReadWrite | Attr::U8, {7}, {}, {}});
+    ASSERT_TRUE(link.OpenSession());
+    Drive().ClearTranscript();
+
+    TCOObject entry;
+    EXPECT_FALSE(link.ReadObject(0x3010, 0, entry));
+    auto transcript = Finished(1);
+    ASSERT_EQ(transcript.size(), 1u);
+    EXPECT_EQ(transcript[0].Transfers,
+              (std::vector<SimTransfer>{H({CmdReadObject}), D({Ack}), H({0x10, 0x30, 0x00}), D({DriveSim::Refused})}))
+        << Describe(transcript[0].Transfers);
+
+    // The drive waits for the next command: a readable object reads.
+    ASSERT_TRUE(link.ReadObject(0x3011, 0, entry));
+    EXPECT_EQ(entry.Value.GetU8(), 7);
+
+    COData one;
+    one.SetU8(1);
+    EXPECT_TRUE(link.WriteObject(0x3010, 0, one));
+    EXPECT_EQ(Drive().Value(0x3010, 0), std::vector<uint8_t>{1});
+}
+
 TEST(DriveSimEdsTest, ServesTheProjectDictionary)
 {
     const std::string eds = std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/1A2B00C4.eds";
