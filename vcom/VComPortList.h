@@ -33,8 +33,14 @@ std::vector<VComVirtualPort> ParseVirtualPorts(std::string_view text);
 std::vector<VComVirtualPort> VirtualPortsFromEnvironment();
 
 // The virtual ports whose path exists, in the variable's order, then the
-// USB tty devices. Not bounded: callers cut the list where they must.
+// USB tty devices in PortNameLess order. Not bounded: callers cut the list
+// where they must.
 std::vector<VComPortEntry> ListVComPorts();
+
+// Port names in their natural order: runs of digits compare as numbers, so
+// ttyACM2 comes before ttyACM10; names equal as numbers (ttyS01, ttyS1)
+// fall back to their bytes, so no two different names tie.
+bool PortNameLess(std::string_view a, std::string_view b);
 
 // The path a port name opens: a virtual port's PATH, otherwise /dev/<name>.
 // Empty for names that cannot be ports (empty, '/', "." or "..").
