@@ -275,6 +275,32 @@ bool PortNameLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
+VComPathLook LookBehindPath(const std::string& path)
+{
+    VComPathLook look;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return look;
+    look.entryPresent = true;
+    look.entryDevice = info.st_dev;
+    look.entryInode = info.st_ino;
+    look.entryChangeSeconds = info.st_ctim.tv_sec;
+    look.entryChangeNanoseconds = info.st_ctim.tv_nsec;
+    if (S_ISLNK(info.st_mode)) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length > 0)
+            look.linkTarget.assign(target, static_cast<size_t>(length));
+        if (::stat(path.c_str(), &info) != 0)
+            return look;
+    }
+    look.nodePresent = true;
+    look.nodeDevice = info.st_dev;
+    look.nodeInode = info.st_ino;
+    look.nodeDeviceNumber = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? info.st_rdev : 0;
+    return look;
+}
+
 std::string VComPortPath(std::string_view name)
 {
     for (const VComVirtualPort& port : VirtualPortsFromEnvironment()) {

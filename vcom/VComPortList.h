@@ -42,6 +42,25 @@ std::vector<VComPortEntry> ListVComPorts();
 // fall back to their bytes, so no two different names tie.
 bool PortNameLess(std::string_view a, std::string_view b);
 
+// What lies behind a port's path at one moment: the path's own entry (a link
+// or node made again is a new entry, even with the same name and target), a
+// link's target, and the node the path leads to. Two looks that differ mean
+// the port went away and came back, however quickly.
+struct VComPathLook {
+    bool entryPresent = false;
+    uint64_t entryDevice = 0;
+    uint64_t entryInode = 0;
+    int64_t entryChangeSeconds = 0;
+    int64_t entryChangeNanoseconds = 0;
+    std::string linkTarget;  // empty unless the entry is a symbolic link
+    bool nodePresent = false;
+    uint64_t nodeDevice = 0;
+    uint64_t nodeInode = 0;
+    uint64_t nodeDeviceNumber = 0;  // of a device node; 0 otherwise
+    bool operator==(const VComPathLook&) const = default;
+};
+VComPathLook LookBehindPath(const std::string& path);
+
 // The path a port name opens: a virtual port's PATH, otherwise /dev/<name>.
 // Empty for names that cannot be ports (empty, '/', "." or "..").
 std::string VComPortPath(std::string_view name);
