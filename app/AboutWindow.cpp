@@ -80,7 +80,7 @@ void TWindowAbout::showEvent(QShowEvent* event)
     // Decoding the picture costs a start-up a few per cent: only a shown
     // window needs it.
     if (Image->pixmap().isNull())
-        Image->setPixmap(QPixmap(QString::fromStdString(AppPath(AboutPictureFile))));
+        Image->setPixmap(PictureFromFile(AppPath(AboutPictureFile)));
     TForm::showEvent(event);
 }
 

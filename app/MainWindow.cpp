@@ -361,7 +361,7 @@ void TMainWindow::FormCreate()
     SetAppDirFromExecutable(ExecutablePath());
 
     QIcon icon;
-    const QPixmap iconPicture(QString::fromStdString(AppPath("dummy//icon.ico")));
+    const QPixmap iconPicture = PictureFromFile(AppPath("dummy//icon.ico"));
     if (iconPicture.isNull())
         ShowMessageBox(nullptr, "Can't open icon file.", "Error", MessageIcon::Error);
     else
@@ -377,7 +377,7 @@ void TMainWindow::FormCreate()
 void TMainWindow::LoadLogo(const std::string& name)
 {
     const std::string path = AppPath("dummy/" + name);
-    QPixmap picture(QString::fromStdString(path));
+    const QPixmap picture = PictureFromFile(path);
     if (picture.isNull()) {
         ShowMessageBox(nullptr, QString::fromStdString(path) + " not found.", "Error", MessageIcon::Error);
         return;

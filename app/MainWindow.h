@@ -156,6 +156,10 @@ private:
 QIcon ToolPicture(int index);
 // The menu pictures, by index.
 QIcon MenuPicture(int index);
+// A picture file of the program (logo, icon, About picture), read by the
+// one safe file reader and decoded by its contents; null when the file is
+// missing, is no regular file or holds no picture.
+QPixmap PictureFromFile(const std::string& path);
 
 // Asks the application to end: the running handler carries on and the
 // program ends when its message loop next runs (at start-up, once every

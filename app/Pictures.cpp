@@ -7,6 +7,7 @@
 #include <QPixmap>
 
 #include "app/MainWindow.h"
+#include "util/TextLines.h"
 
 namespace {
 QPixmap Canvas(int size)
@@ -131,4 +132,13 @@ QIcon MenuPicture(int index)
     case 33: return OnUse([] { return Glyph("D", QColor(80, 80, 80)); });
     default: return QIcon();
     }
+}
+
+QPixmap PictureFromFile(const std::string& path)
+{
+    QPixmap picture;
+    std::string bytes;
+    if (LoadFileBytes(path, bytes))
+        picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<uint>(bytes.size()));
+    return picture;
 }

@@ -195,12 +195,14 @@ void TWindowDevList::ApplyScanResult(const ScanResult& result)
         DeviceGrid->setCurrentCell(0, 0);
 
     // The connected drive has gone: drop the connection without a word. The
-    // drive cannot answer, so no close-session command is sent.
+    // drive cannot answer, so no close-session command is sent. A drive
+    // replugged at the same port is listed as before, but the session's port
+    // no longer leads to it: that drive has gone too.
     if (Connected) {
         bool listed = false;
         for (int k = 0; k < DeviceCount && !listed; ++k)
             listed = DeviceList[k] == ConnectedDevice;
-        if (!listed) {
+        if (!listed || Link.PortReplaced()) {
             ::SuspendPolling();
             Link.ClosePort();
             Connected = false;

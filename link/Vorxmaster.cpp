@@ -69,6 +69,7 @@ void Vorxmaster::Release()
     std::lock_guard lock(m_exchange);
     m_holder = std::thread::id();
     if (m_closePending.exchange(false) && m_open) {
+        m_openPort = 0;
         _Vorx_CloseCOM(&Port);
         m_open = false;
     }
@@ -90,6 +91,7 @@ bool Vorxmaster::OpenPort(const char16_t* portName)
     m_resync = false;
     const bool opened = _Vorx_OpenCOM(portName, &Port) != 0;
     m_open = opened;
+    m_openPort = opened ? Port : 0;
     return opened;
 }
 
@@ -113,11 +115,14 @@ void Vorxmaster::ClosePort()
         m_closePending = true;
         return;
     }
+    m_openPort = 0;
     _Vorx_CloseCOM(&Port);
     m_open = false;
 }
 
 bool Vorxmaster::IsOpen() const { return m_open; }
+
+bool Vorxmaster::PortReplaced() const { return VComPortReplaced(m_openPort); }
 
 void Vorxmaster::SetReceiveTimeout(int milliseconds)
 {

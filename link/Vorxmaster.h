@@ -61,6 +61,9 @@ public:
     bool Reboot();
 
     bool IsOpen() const;
+    // The open port's path leads to another device now (a replugged drive)
+    // or nowhere; false while no port is open. Never waits for an exchange.
+    bool PortReplaced() const;
 
     // The hold for the calling thread (see above). Hold waits for a running
     // exchange of another thread to end. Release carries out a deferred close.
@@ -121,6 +124,7 @@ private:
     uint8_t HeaderBuffer[16] = {};
     uint32_t Port = 0;
     std::atomic<bool> m_open{false};
+    std::atomic<uint32_t> m_openPort{0};  // Port while open, for looks from other threads
     uint32_t ReceiveLength = 0;
     uint8_t* ReceiveBuffer = nullptr;
     uint8_t m_blocks[3 * LinkProtocol::MaxTransfer] = {};  // a value and its two limits, one transfer each

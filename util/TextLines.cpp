@@ -51,11 +51,11 @@ TextLines SplitLines(std::string_view text)
     return TextLines(views.begin(), views.end());
 }
 
-bool LoadTextFile(const std::string& path, std::string& text)
+bool LoadFileBytes(const std::string& path, std::string& bytes)
 {
-    text.clear();
-    // Non-blocking open, so a FIFO in place of a data file cannot hang the
-    // caller; only regular files are read.
+    bytes.clear();
+    // Opening a FIFO for reading would wait for a writer: the open must not
+    // block, and only a regular file is read after it.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
@@ -68,29 +68,36 @@ bool LoadTextFile(const std::string& path, std::string& text)
         return false;
     // One read of the whole file where its size is known; a file that grew
     // meanwhile is read on in chunks.
-    text.resize(static_cast<size_t>(info.st_size));
+    bytes.resize(static_cast<size_t>(info.st_size));
     size_t filled = 0;
     char chunk[65536];
     for (;;) {
-        const bool intoText = filled < text.size();
-        const ssize_t got = intoText ? ::read(fd, text.data() + filled, text.size() - filled)
+        const bool intoText = filled < bytes.size();
+        const ssize_t got = intoText ? ::read(fd, bytes.data() + filled, bytes.size() - filled)
                                      : ::read(fd, chunk, sizeof chunk);
         if (got == 0)
             break;
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            text.clear();
+            bytes.clear();
             return false;
         }
         if (intoText) {
             filled += static_cast<size_t>(got);
         } else {
-            text.append(chunk, static_cast<size_t>(got));
-            filled = text.size();
+            bytes.append(chunk, static_cast<size_t>(got));
+            filled = bytes.size();
         }
     }
-    text.resize(filled);
+    bytes.resize(filled);
+    return true;
+}
+
+bool LoadTextFile(const std::string& path, std::string& text)
+{
+    if (!LoadFileBytes(path, text))
+        return false;
     // A UTF-8 byte order mark is not part of the first line.
     if (std::string_view(text).substr(0, 3) == "\xEF\xBB\xBF")
         text.erase(0, 3);

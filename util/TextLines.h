@@ -12,9 +12,12 @@ using TextLines = std::vector<std::string>;
 TextLines SplitLines(std::string_view text);
 // The same lines as views into `text`, for readers of large files.
 std::vector<std::string_view> SplitLineViews(std::string_view text);
-// The file's bytes without a UTF-8 byte order mark; false when the file
-// cannot be read (missing, not a regular file, a read
-// error), `text` then empty.
+// The one way the program reads a file: only a regular file is read, and it
+// is opened without blocking, so a FIFO or a device in its place fails at
+// once instead of hanging the caller. False when the file cannot be read
+// (missing, not a regular file, a read error), `bytes` then empty.
+bool LoadFileBytes(const std::string& path, std::string& bytes);
+// The file's bytes without a UTF-8 byte order mark; fails as LoadFileBytes.
 bool LoadTextFile(const std::string& path, std::string& text);
 // False when the file cannot be read (missing, not a regular file, a read
 // error); `lines` is then left empty. Only std::bad_alloc escapes.

@@ -1,8 +1,10 @@
 // Device-change notification. At rest it costs next to nothing: the full
 // port listing (a walk over every tty device) runs only when something hints
 // at a change: a udev or kernel event, a tty node appearing in or leaving
-// /dev, or one of the virtual ports' paths appearing or vanishing, which is
-// looked at once per rescan interval with one stat() per virtual port.
+// /dev, or a change behind one of the virtual ports' paths, which is looked
+// at once per rescan interval (an lstat(), a readlink() and a stat() per
+// virtual port). Ports are compared by what lies behind their paths, not by
+// name alone, so a drive replugged between two looks is a change too.
 #include "vcom/VComLink.h"
 
 #include "vcom/VComPortList.h"
@@ -24,7 +26,18 @@
 
 namespace {
 
-std::vector<VComPortEntry> SortedPorts()
+// A listed port and what lay behind it when it was listed: its path (a
+// virtual port's PATH, a USB port's /dev node) and its entry in the tty
+// class folder. A port unplugged and plugged in again between two listings
+// keeps its name and IDs, but not these.
+struct SeenPort {
+    VComPortEntry port;
+    VComPathLook node;
+    VComPathLook classEntry;
+    bool operator==(const SeenPort&) const = default;
+};
+
+std::vector<SeenPort> SeenPorts()
 {
     auto ports = ListVComPorts();
     std::sort(ports.begin(), ports.end(), [](const VComPortEntry& a, const VComPortEntry& b) {
@@ -34,19 +47,35 @@ std::vector<VComPortEntry> SortedPorts()
             return a.vendorId < b.vendorId;
         return a.productId < b.productId;
     });
-    return ports;
+    const std::string testingRoot = VComSysfsRootForTesting();
+    const std::string ttyClass = (testingRoot.empty() ? std::string("/sys") : testingRoot) + "/class/tty/";
+    std::vector<SeenPort> seen;
+    seen.reserve(ports.size());
+    for (VComPortEntry& port : ports) {
+        VComPathLook node = LookBehindPath(VComPortPath(port.name));
+        VComPathLook classEntry = LookBehindPath(ttyClass + port.name);
+        seen.push_back({std::move(port), std::move(node), std::move(classEntry)});
+    }
+    return seen;
 }
 
-// The virtual ports whose path exists now, as the listing would give them.
-std::vector<std::string> PresentVirtualPorts()
+struct VirtualPortLook {
+    std::string name;
+    std::string path;
+    VComPathLook look;
+    bool operator==(const VirtualPortLook&) const = default;
+};
+
+// What lies behind each virtual port's path now: a path that vanishes and
+// comes back between two looks still differs.
+std::vector<VirtualPortLook> VirtualPortLooks()
 {
-    std::vector<std::string> present;
-    for (const VComVirtualPort& port : VirtualPortsFromEnvironment()) {
-        struct stat info;
-        if (::stat(port.path.c_str(), &info) == 0)
-            present.push_back(port.name + '=' + port.path);
+    std::vector<VirtualPortLook> looks;
+    for (VComVirtualPort& port : VirtualPortsFromEnvironment()) {
+        VComPathLook look = LookBehindPath(port.path);
+        looks.push_back({std::move(port.name), std::move(port.path), std::move(look)});
     }
-    return present;
+    return looks;
 }
 
 }  // namespace
@@ -58,8 +87,8 @@ struct VComDeviceWatcher::Impl {
     int nodeWatch = -1;  // inotify on the folder where tty nodes come and go
     udev* context = nullptr;
     udev_monitor* monitor = nullptr;
-    std::vector<VComPortEntry> known;
-    std::vector<std::string> knownVirtual;
+    std::vector<SeenPort> known;
+    std::vector<VirtualPortLook> knownVirtual;
     std::thread thread;
 
     void OpenMonitor()
@@ -119,8 +148,10 @@ struct VComDeviceWatcher::Impl {
 
     void Relist(bool notifyAnyway)
     {
-        std::vector<VComPortEntry> current = SortedPorts();
-        knownVirtual = PresentVirtualPorts();
+        // The virtual ports first: one that changes during the listing then
+        // differs at the next rescan.
+        knownVirtual = VirtualPortLooks();
+        std::vector<SeenPort> current = SeenPorts();
         if (current != known || notifyAnyway) {
             known = std::move(current);
             onChange();
@@ -165,7 +196,7 @@ struct VComDeviceWatcher::Impl {
 
             if (Clock::now() >= nextRescan) {
                 // Without the node watch nothing else sees a USB port come or go.
-                if (nodeWatch < 0 || PresentVirtualPorts() != knownVirtual)
+                if (nodeWatch < 0 || VirtualPortLooks() != knownVirtual)
                     Relist(false);
                 nextRescan = Clock::now() + std::chrono::milliseconds(rescanIntervalMs);
             }
@@ -182,8 +213,8 @@ VComDeviceWatcher::VComDeviceWatcher(std::function<void()> onChange, int rescanI
     m_impl->OpenMonitor();
     m_impl->OpenNodeWatch();
     // Taken before the constructor returns: any change after it is reported.
-    m_impl->known = SortedPorts();
-    m_impl->knownVirtual = PresentVirtualPorts();
+    m_impl->knownVirtual = VirtualPortLooks();
+    m_impl->known = SeenPorts();
     if (m_impl->stopEvent >= 0)
         m_impl->thread = std::thread([impl = m_impl] { impl->Run(); });
 }

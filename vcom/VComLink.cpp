@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,7 +28,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct OpenPort {
-    OpenPort(int descriptor, int blockingDescriptor) : fd(descriptor), readFd(blockingDescriptor) {}
+    OpenPort(int descriptor, int blockingDescriptor, std::string openedPath)
+        : fd(descriptor), readFd(blockingDescriptor), path(std::move(openedPath))
+    {
+    }
     // Closing is left to the last user, so a transfer running on another
     // thread never reads from a descriptor number that was reused meanwhile.
     ~OpenPort()
@@ -47,6 +51,7 @@ struct OpenPort {
     // terminal's own read time-out (VTIME) waits for an answer without a
     // poll() before it. -1 where the port cannot be opened twice.
     const int readFd;
+    const std::string path;  // as opened, so a replug behind it can be told
     termios settings{};
     std::atomic<int> readTimeDeciseconds{0};  // the VTIME the terminal holds now
     std::atomic<int> receiveTimeoutMs{VComDefaultReceiveTimeoutMs};
@@ -200,7 +205,7 @@ uint8_t _Vorx_OpenCOM(const char16_t* portName, uint32_t* port)
             ::fcntl(readFd, F_SETFL, flags & ~O_NONBLOCK);
     }
     ::ioctl(fd, TIOCEXCL);
-    auto open = std::make_shared<OpenPort>(fd, readFd);  // unlocks and closes on failure
+    auto open = std::make_shared<OpenPort>(fd, readFd, path);  // unlocks and closes on failure
     if (!ConfigureRaw(fd, open->settings))
         return 0;
     ::tcflush(fd, TCIOFLUSH);
@@ -374,4 +379,18 @@ bool VComPortGone(uint32_t port)
     // POLLHUP may come with POLLIN while the last bytes are still unread;
     // those are not worth waiting for on a port that has gone.
     return ready > 0 && (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+bool VComPortReplaced(uint32_t port)
+{
+    auto open = Ports().Find(port);
+    if (!open)
+        return false;
+    struct stat opened, behindPath;
+    if (::fstat(open->fd, &opened) != 0)
+        return true;
+    if (::stat(open->path.c_str(), &behindPath) != 0)
+        return true;
+    return opened.st_dev != behindPath.st_dev || opened.st_ino != behindPath.st_ino ||
+           opened.st_rdev != behindPath.st_rdev;
 }

@@ -54,6 +54,10 @@ void VComSetTransmitTimeout(uint32_t port, int milliseconds);
 void VComDiscardInput(uint32_t port);
 // True when the handle is not open or its device has hung up or failed.
 bool VComPortGone(uint32_t port);
+// True when the open port's path no longer leads to the device it opened:
+// the path has gone, or a replugged drive's new device lies behind it.
+// False for a handle that is not open.
+bool VComPortReplaced(uint32_t port);
 
 // Lists USB ports by walking <root>/class/tty instead of asking udev, so the
 // listing can be tried on a fake sysfs tree. nullptr returns to the real one.
@@ -64,9 +68,12 @@ std::string VComSysfsRootForTesting();  // empty: the real one
 // for every batch of tty or usb events (a udev monitor where a udev daemon
 // runs, otherwise a kernel monitor), and whenever the listed ports differ
 // from the last listing the watcher saw after a tty node came or went in
-// /dev (seen at once) or a virtual port's path appeared or vanished (looked
-// at every `rescanIntervalMs`). Where /dev cannot be watched, the whole
-// listing is compared every `rescanIntervalMs`. The first listing is taken before the constructor returns.
+// /dev (seen at once) or something changed behind a virtual port's path
+// (looked at every `rescanIntervalMs`). Listings differ also when a port's
+// name and IDs stayed but its node, link or class entry is a new one (a
+// replug). Where /dev cannot be watched, the whole listing is compared every
+// `rescanIntervalMs`. The first listing is taken before the constructor
+// returns.
 // The callback must not destroy the watcher.
 class VComDeviceWatcher {
 public:

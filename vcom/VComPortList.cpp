@@ -1,6 +1,7 @@
 #include "vcom/VComPortList.h"
 
 #include "vcom/VComLink.h"
+#include "util/TextLines.h"
 
 #include <dirent.h>
 #include <libudev.h>
@@ -12,7 +13,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string_view>
 
@@ -34,6 +34,28 @@ bool IsPlainName(std::string_view name)
     return true;
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// -1, 0 or 1 as a's digit run starting at `i` is below, equal to or above
+// b's starting at `j`; both indices move past their runs. Leading zeros do
+// not count, and no run is converted, so a run of any length compares.
+int CompareDigitRuns(std::string_view a, size_t& i, std::string_view b, size_t& j)
+{
+    auto run = [](std::string_view text, size_t& at) {
+        while (at < text.size() && text[at] == '0' && at + 1 < text.size() && IsDigit(text[at + 1]))
+            ++at;
+        const size_t begin = at;
+        while (at < text.size() && IsDigit(text[at]))
+            ++at;
+        return text.substr(begin, at - begin);
+    };
+    const std::string_view x = run(a, i), y = run(b, j);
+    if (x.size() != y.size())
+        return x.size() < y.size() ? -1 : 1;
+    const int order = x.compare(y);
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
 std::optional<uint32_t> ParseHexId(std::string_view text)
 {
     if (text.size() != 4)
@@ -48,13 +70,13 @@ std::optional<uint32_t> ParseHexId(std::string_view text)
 // sysfs writes IDs as four hex digits and a newline.
 std::optional<uint32_t> ReadHexAttribute(const fs::path& file)
 {
-    std::ifstream in(file);
     std::string text;
-    if (!in || !std::getline(in, text))
+    if (!LoadTextFile(file.string(), text))
         return std::nullopt;
-    while (!text.empty() && (text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return ParseHexId(text);
+    const TextLines lines = SplitLines(text);
+    if (lines.empty())
+        return std::nullopt;
+    return ParseHexId(Trim(lines.front()));
 }
 
 bool PathExists(const std::string& path)
@@ -73,7 +95,9 @@ std::vector<VComPortEntry> ListUsbPortsFromSysfs(const fs::path& root)
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(ttyClass, error))
         entries.push_back(entry.path());
-    std::sort(entries.begin(), entries.end());
+    std::sort(entries.begin(), entries.end(), [](const fs::path& a, const fs::path& b) {
+        return PortNameLess(a.filename().string(), b.filename().string());
+    });
 
     const fs::path canonicalRoot = fs::weakly_canonical(root, error);
     for (const fs::path& entry : entries) {
@@ -152,7 +176,8 @@ std::optional<std::vector<VComPortEntry>> ListUsbPortsFromUdev()
     ::closedir(ttyClass);
     udev_unref(context);
     // The order of the folder is the kernel's; the listing's is by name.
-    std::sort(ports.begin(), ports.end(), [](const VComPortEntry& a, const VComPortEntry& b) { return a.name < b.name; });
+    std::sort(ports.begin(), ports.end(),
+              [](const VComPortEntry& a, const VComPortEntry& b) { return PortNameLess(a.name, b.name); });
     return ports;
 }
 
@@ -228,6 +253,52 @@ std::vector<VComPortEntry> ListVComPorts()
     }
     ports.insert(ports.end(), usb.begin(), usb.end());
     return ports;
+}
+
+bool PortNameLess(std::string_view a, std::string_view b)
+{
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            if (const int order = CompareDigitRuns(a, i, b, j))
+                return order < 0;
+            continue;
+        }
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+        if (x != y)
+            return x < y;
+        ++i;
+        ++j;
+    }
+    if ((i < a.size()) != (j < b.size()))
+        return j < b.size();  // the shorter name first
+    return a < b;
+}
+
+VComPathLook LookBehindPath(const std::string& path)
+{
+    VComPathLook look;
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return look;
+    look.entryPresent = true;
+    look.entryDevice = info.st_dev;
+    look.entryInode = info.st_ino;
+    look.entryChangeSeconds = info.st_ctim.tv_sec;
+    look.entryChangeNanoseconds = info.st_ctim.tv_nsec;
+    if (S_ISLNK(info.st_mode)) {
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length > 0)
+            look.linkTarget.assign(target, static_cast<size_t>(length));
+        if (::stat(path.c_str(), &info) != 0)
+            return look;
+    }
+    look.nodePresent = true;
+    look.nodeDevice = info.st_dev;
+    look.nodeInode = info.st_ino;
+    look.nodeDeviceNumber = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? info.st_rdev : 0;
+    return look;
 }
 
 std::string VComPortPath(std::string_view name)

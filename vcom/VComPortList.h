@@ -33,8 +33,33 @@ std::vector<VComVirtualPort> ParseVirtualPorts(std::string_view text);
 std::vector<VComVirtualPort> VirtualPortsFromEnvironment();
 
 // The virtual ports whose path exists, in the variable's order, then the
-// USB tty devices. Not bounded: callers cut the list where they must.
+// USB tty devices in PortNameLess order. Not bounded: callers cut the list
+// where they must.
 std::vector<VComPortEntry> ListVComPorts();
+
+// Port names in their natural order: runs of digits compare as numbers, so
+// ttyACM2 comes before ttyACM10; names equal as numbers (ttyS01, ttyS1)
+// fall back to their bytes, so no two different names tie.
+bool PortNameLess(std::string_view a, std::string_view b);
+
+// What lies behind a port's path at one moment: the path's own entry (a link
+// or node made again is a new entry, even with the same name and target), a
+// link's target, and the node the path leads to. Two looks that differ mean
+// the port went away and came back, however quickly.
+struct VComPathLook {
+    bool entryPresent = false;
+    uint64_t entryDevice = 0;
+    uint64_t entryInode = 0;
+    int64_t entryChangeSeconds = 0;
+    int64_t entryChangeNanoseconds = 0;
+    std::string linkTarget;  // empty unless the entry is a symbolic link
+    bool nodePresent = false;
+    uint64_t nodeDevice = 0;
+    uint64_t nodeInode = 0;
+    uint64_t nodeDeviceNumber = 0;  // of a device node; 0 otherwise
+    bool operator==(const VComPathLook&) const = default;
+};
+VComPathLook LookBehindPath(const std::string& path);
 
 // The path a port name opens: a virtual port's PATH, otherwise /dev/<name>.
 // Empty for names that cannot be ports (empty, '/', "." or "..").

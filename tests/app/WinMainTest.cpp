@@ -9,7 +9,15 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "app/AboutWindow.h"
 #include "app/CommDenominator.h"
@@ -56,6 +64,58 @@ bool ConnectAsTheDeviceListDoes()
     Connected = true;
     return true;
 }
+
+// A FIFO in place of a file. A reader that opened it blocking would wait
+// for a writer for ever; should one still wait after a long grace, the FIFO
+// is opened for writing, which lets it go and is recorded, so that fault
+// fails the test instead of hanging it.
+class FifoInPlaceOf {
+public:
+    explicit FifoInPlaceOf(std::string path) : m_path(std::move(path))
+    {
+        ::unlink(m_path.c_str());
+        m_made = ::mkfifo(m_path.c_str(), 0600) == 0;
+        m_watch = std::thread([this] { Watch(); });
+    }
+    ~FifoInPlaceOf()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_doneChanged.notify_all();
+        m_watch.join();
+    }
+    FifoInPlaceOf(const FifoInPlaceOf&) = delete;
+    FifoInPlaceOf& operator=(const FifoInPlaceOf&) = delete;
+
+    bool Made() const { return m_made; }
+    bool ReaderWasStuck() const { return m_readerWasStuck; }
+
+private:
+    void Watch()
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_doneChanged.wait_for(lock, std::chrono::seconds(30), [this] { return m_done; }))
+            return;
+        while (!m_doneChanged.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_done; })) {
+            // Succeeds only while a reader has the FIFO open.
+            const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_readerWasStuck = true;
+                ::close(fd);
+            }
+        }
+    }
+
+    const std::string m_path;
+    bool m_made = false;
+    std::atomic<bool> m_readerWasStuck{false};
+    std::mutex m_mutex;
+    std::condition_variable m_doneChanged;
+    bool m_done = false;
+    std::thread m_watch;
+};
 
 // Runs the program's start-up in a private copy of the data folders.
 class StartUp : public ::testing::Test {
@@ -176,6 +236,28 @@ TEST_F(StartUp, MissingIconAndLogoAreReportedAndStartUpGoesOn)
     }
     EXPECT_EQ(CreatedWindowNames().size(), 41);
     EXPECT_TRUE(MainWindow->Logo->pixmap().isNull());
+    EXPECT_FALSE(ApplicationEndRequested());
+}
+
+// A picture that is no regular file counts as missing: the start-up goes on
+// at once with the same messages, and the About window shows without one.
+TEST_F(StartUp, PicturesThatAreNoRegularFilesCountAsMissingAndNeverHangTheStartUp)
+{
+    const FifoInPlaceOf icon(dir.File("dummy/icon.ico"));
+    const FifoInPlaceOf logo(dir.File("dummy/logo.jpg"));
+    const FifoInPlaceOf about(dir.File("dummy/About.jpg"));
+    ASSERT_TRUE(icon.Made() && logo.Made() && about.Made());
+    Start();
+    WindowAbout->show();
+    EXPECT_FALSE(icon.ReaderWasStuck());
+    EXPECT_FALSE(logo.ReaderWasStuck());
+    EXPECT_FALSE(about.ReaderWasStuck());
+    ASSERT_EQ(boxes.Boxes.size(), 2u) << boxes.Texts().join("\n").toStdString();
+    EXPECT_EQ(boxes.Boxes[0].Text, "Can't open icon file.");
+    EXPECT_EQ(boxes.Boxes[1].Text, QString::fromStdString(dir.File("dummy/logo.jpg")) + " not found.");
+    EXPECT_EQ(CreatedWindowNames().size(), 41);
+    EXPECT_TRUE(MainWindow->Logo->pixmap().isNull());
+    EXPECT_TRUE(WindowAbout->isVisible());
     EXPECT_FALSE(ApplicationEndRequested());
 }
 
@@ -463,4 +545,36 @@ TEST(Executable, TerminationSignalsEndTheProgramNormally)
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
     }
+}
+
+// With FIFOs in place of the logo and the icon the real program comes up
+// (both reported as missing, the device list probing the drive) and still
+// ends on SIGTERM with exit code 0.
+TEST(Executable, FifoPicturesLeaveTheStartUpAndSigtermWorking)
+{
+    SimulatedDrive drive;  // its probe shows that the windows are being created
+    ASSERT_TRUE(drive.Started());
+    TempAppDir dir;
+    QFile::copy(TESSALINE_BINARY_DIR "/tessaline", QString::fromStdString(dir.File("tessaline")));
+    QFile::setPermissions(QString::fromStdString(dir.File("tessaline")), QFile::ExeOwner | QFile::ReadOwner);
+    const FifoInPlaceOf icon(dir.File("dummy/icon.ico"));
+    const FifoInPlaceOf logo(dir.File("dummy/logo.jpg"));
+    ASSERT_TRUE(icon.Made() && logo.Made());
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TESSALINE_MESSAGE_LOG", QString::fromStdString(dir.File("messages.log")));
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromStdString(dir.File("tessaline")), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    EXPECT_TRUE(WaitUntil([&] { return !drive.Sim().Transcript().empty(); }, 60000)) << "the program never came up";
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(icon.ReaderWasStuck());
+    EXPECT_FALSE(logo.ReaderWasStuck());
+    const std::string messages = dir.Read("messages.log");
+    EXPECT_NE(messages.find("Can't open icon file."), std::string::npos) << messages;
+    EXPECT_NE(messages.find(dir.File("dummy/logo.jpg") + " not found."), std::string::npos) << messages;
 }

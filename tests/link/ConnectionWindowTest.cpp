@@ -299,6 +299,38 @@ TEST_F(DeviceListTest, UnpluggedDriveDropsTheConnectionWithoutMessage)
     EXPECT_FALSE(WindowDevList->DeviceGrid->isEnabled());
 }
 
+// The connected drive unplugged and another plugged in at once at the same
+// port: the port is listed as before, under the same name, but the session's
+// port leads nowhere now. The session ends and the list shows the new drive.
+TEST_F(DeviceListTest, DriveReplacedAtOnceAtTheSamePortEndsTheSessionAndIsListedAnew)
+{
+    SimulatedPort& drive = AddDrive("vdl1", 0x00C4, Serial1);
+    DriveSim replacement;
+    std::string message;
+    ASSERT_TRUE(replacement.LoadEdsFile(std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/1A2B00C4.eds", &message))
+        << message;
+    replacement.SetSerialNumber(Serial2);
+    ASSERT_TRUE(replacement.Start(&message)) << message;
+    Start();
+    Connect(1);
+    ASSERT_EQ(Cell(2, 1), Serial1);
+
+    drive.Drive().HangUp();  // its link goes with it
+    ASSERT_TRUE(replacement.CreateLink(drive.LinkPath()));
+
+    ASSERT_TRUE(WaitUntil([] { return !Connected; }, 15000)) << "the replugged drive was never noticed";
+    EXPECT_FALSE(Link.IsOpen());
+    ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText() == "Comm status: offline"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Cell(2, 1) == Serial2; }, 15000)) << Cell(2, 1).toStdString();
+    EXPECT_EQ(DeviceCount, 1);
+    EXPECT_TRUE(WindowDevList->DeviceGrid->isEnabled());
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("\n").toStdString();
+
+    // The new drive connects as any other.
+    Connect(1);
+    EXPECT_EQ(SerialNumberEdit(), Serial2);
+}
+
 TEST_F(DeviceListTest, ShowingPageIsPolledAfterConnect)
 {
     SimulatedPort& drive = AddDrive("vdl1", 0x00C4, Serial1);

@@ -79,5 +79,19 @@ TEST_F(TextFiles, WhatCannotBeReadIsUnreadableAndNeverThrows)
         EXPECT_FALSE(LoadTextLines(Path(name), lines));
         EXPECT_TRUE(lines.empty());
         EXPECT_EQ(ReadTextFile(Path(name), lines), TextFileStatus::Unreadable);
+        std::string bytes = "stale";
+        EXPECT_FALSE(LoadFileBytes(Path(name), bytes));
+        EXPECT_TRUE(bytes.empty());
     }
+}
+
+// Pictures and other binary files: every byte as it is, a leading byte
+// order mark and NULs included.
+TEST_F(TextFiles, BytesAreReadAsTheyAre)
+{
+    const std::string content("\xEF\xBB\xBF\x00\xFF\r\n\x89PNG", 11);
+    std::ofstream(Path("picture.png"), std::ios::binary) << content;
+    std::string bytes;
+    ASSERT_TRUE(LoadFileBytes(Path("picture.png"), bytes));
+    EXPECT_EQ(bytes, content);
 }

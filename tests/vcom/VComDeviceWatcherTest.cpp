@@ -8,8 +8,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -22,6 +25,11 @@ public:
         std::lock_guard lock(m_mutex);
         ++m_count;
         m_changed.notify_all();
+    }
+    int Count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_count;
     }
     bool WaitFor(int count, std::chrono::milliseconds deadline = std::chrono::seconds(10))
     {
@@ -49,6 +57,7 @@ protected:
 
     TempDir m_dir;
     VirtualPortsEnv m_env{""};
+    std::error_code m_error;
 };
 
 TEST_F(VComDeviceWatcherTest, ReportsAVirtualPortAppearingAndVanishing)
@@ -91,6 +100,100 @@ TEST_F(VComDeviceWatcherTest, ReportsAUsbPortAtOnceWithoutWaitingForTheRescan)
     EXPECT_TRUE(changes.WaitFor(2, std::chrono::seconds(10))) << "no notification after the port vanished";
     watcher.reset();
     EXPECT_FALSE(changes.WaitFor(3, std::chrono::milliseconds(0)));
+}
+
+// A drive replugged at the same path: the path never vanishes (a new entry
+// takes the old one's place in one step), so only what lies behind it tells.
+TEST_F(VComDeviceWatcherTest, ReportsANewPortBehindAVirtualPortsPath)
+{
+    namespace fs = std::filesystem;
+    const fs::path path = m_dir.path() / "drive0";
+    const fs::path aside = m_dir.path() / "next";
+    TempDir::WriteFile(m_dir.path() / "pts1", "");
+    TempDir::WriteFile(m_dir.path() / "pts2", "");
+    struct Replug {
+        const char* what;
+        std::function<void()> plugIn;
+    };
+    const Replug replugs[] = {
+        {"a new node", [&] { TempDir::WriteFile(aside, ""); }},
+        {"a link to another node", [&] { fs::create_symlink(m_dir.path() / "pts1", aside); }},
+        {"a new link to the same node", [&] { fs::create_symlink(m_dir.path() / "pts1", aside); }},
+        {"the same link, its node replaced", [&] {
+             fs::rename(m_dir.path() / "pts1", m_dir.path() / "pts1.old");  // kept, so its inode is not reused
+             TempDir::WriteFile(m_dir.path() / "pts1", "");
+         }},
+    };
+    TempDir::WriteFile(path, "");
+    ChangeCounter changes;
+    auto watcher = std::make_unique<VComDeviceWatcher>([&] { changes.Notify(); }, 20);
+    int expected = 0;
+    for (const Replug& replug : replugs) {
+        SCOPED_TRACE(replug.what);
+        replug.plugIn();
+        // Made while the old entry still exists, so never with its inode,
+        // and moved over it in one step.
+        if (fs::is_symlink(aside, m_error) || fs::exists(aside, m_error))
+            fs::rename(aside, path);
+        EXPECT_TRUE(changes.WaitFor(++expected)) << "no notification after the replug";
+    }
+    watcher.reset();
+}
+
+// Without udev events only the /dev watch sees a USB port come and go: a
+// quick remove and add keeps the port's name and IDs but not its node. The
+// class entries are links into the device tree, as in sysfs.
+TEST_F(VComDeviceWatcherTest, ReportsQuickReplugsOfAUsbPort)
+{
+    namespace fs = std::filesystem;
+    const fs::path sys = m_dir.path() / "sys";
+    fs::create_directories(sys / "class/tty");
+    fs::create_directories(sys / "gone");
+    fs::create_directories(sys / "staging");
+    const fs::path usb = sys / "devices/usb1/1-2";
+    TempDir::WriteFile(usb / "idVendor", "1a2b\n");
+    TempDir::WriteFile(usb / "idProduct", "00c4\n");
+    fs::create_directories(usb / "1-2:1.0/tty/ttyACM0");
+    fs::create_directory_symlink(usb / "1-2:1.0", usb / "1-2:1.0/tty/ttyACM0/device");
+    int made = 0;
+    // A fresh class entry with the same target, made while the old one
+    // exists (so never with its inode) and moved in, over the old one if
+    // that is still there.
+    auto plugIn = [&] {
+        const fs::path fresh = sys / "staging" / std::to_string(made++);
+        fs::create_directory_symlink(usb / "1-2:1.0/tty/ttyACM0", fresh);
+        fs::rename(fresh, sys / "class/tty/ttyACM0");
+    };
+    auto unplug = [&] { fs::rename(sys / "class/tty/ttyACM0", sys / "gone" / std::to_string(made)); };
+    plugIn();
+
+    ChangeCounter changes;
+    auto watcher = std::make_unique<VComDeviceWatcher>([&] { changes.Notify(); }, 60000);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        unplug();
+        plugIn();
+    }
+    EXPECT_TRUE(changes.WaitFor(1)) << "no notification after three quick replugs";
+    // A replug no listing can see by name: the port never leaves the folder.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const int before = changes.Count();
+        plugIn();
+        EXPECT_TRUE(changes.WaitFor(before + 1)) << "no notification after replug " << cycle;
+    }
+    watcher.reset();
+}
+
+// Nothing changed, nothing reported, however often the ports are looked at.
+TEST_F(VComDeviceWatcherTest, UnchangedPortsGiveNoNotification)
+{
+    namespace fs = std::filesystem;
+    TempDir::WriteFile(m_dir.path() / "pts1", "");
+    fs::create_symlink(m_dir.path() / "pts1", m_dir.path() / "drive0");
+    ChangeCounter changes;
+    auto watcher = std::make_unique<VComDeviceWatcher>([&] { changes.Notify(); }, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    watcher.reset();
+    EXPECT_EQ(changes.Count(), 0);
 }
 
 TEST_F(VComDeviceWatcherTest, StopsPromptlyBetweenLongRescans)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -136,6 +139,11 @@ TEST_F(VComListingTest, SysfsWalkFindsUsbParentsOfTtys)
     TempDir::WriteFile(usb1 / "1-3/idVendor", "zz\n");
     TempDir::WriteFile(usb1 / "1-3/idProduct", "0001\n");
     addTty("ttyACM1", usb1 / "1-3/1-3:1.0");
+    // IDs in a FIFO, which a blocking open would wait on for ever.
+    TempDir::WriteFile(usb1 / "1-4/idVendor", "1a2b\n");
+    fs::create_directories(usb1 / "1-4");
+    ASSERT_EQ(::mkfifo((usb1 / "1-4/idProduct").c_str(), 0600), 0);
+    addTty("ttyACM2", usb1 / "1-4/1-4:1.0");
     // Not on USB, and a tty without a device.
     addTty("ttyS0", sys / "devices/platform/serial8250");
     fs::create_directories(sys / "class/tty/tty0");
@@ -152,6 +160,48 @@ TEST_F(VComListingTest, SysfsWalkFindsUsbParentsOfTtys)
     EXPECT_EQ(Name(records[2]), "ttyUSB0");
     EXPECT_EQ(records[2].VendorId, 0x0403u);
     EXPECT_EQ(records[2].ProductId, 0x6001u);
+}
+
+// The kernel numbers ports without leading zeros: ttyACM10 after ttyACM9.
+TEST_F(VComListingTest, UsbPortsAreListedInNaturalOrder)
+{
+    const fs::path sys = m_dir.path() / "sys";
+    const fs::path usb = sys / "devices/usb1/1-1";
+    TempDir::WriteFile(usb / "idVendor", "1a2b\n");
+    TempDir::WriteFile(usb / "idProduct", "00c4\n");
+    for (const char* name : {"ttyACM10", "ttyUSB0", "ttyACM2", "ttyACM1", "ttyACM100", "ttyACM9"}) {
+        fs::create_directories(usb / "1-1:1.0" / name);
+        fs::create_directories(sys / "class/tty" / name);
+        fs::create_directory_symlink(usb / "1-1:1.0" / name, sys / "class/tty" / name / "device");
+    }
+    VComDeviceInfo records[VComMaxDevices];
+    int32_t count = 0;
+    _GetVCOMDevices(records, &count);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(Name(records[i]));
+    EXPECT_EQ(names, (std::vector<std::string>{"ttyACM1", "ttyACM2", "ttyACM9", "ttyACM10", "ttyACM100", "ttyUSB0"}));
+}
+
+TEST(PortNameOrder, DigitRunsCompareAsNumbers)
+{
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    for (const Case& c : {Case{"ttyACM2", "ttyACM10"}, Case{"ttyACM9", "ttyACM10"}, Case{"ttyACM", "ttyACM0"},
+                          Case{"ttyACM10", "ttyUSB0"}, Case{"ttyS01", "ttyS1"}, Case{"ttyS1", "ttyS02"},
+                          Case{"a1b2", "a1b10"}, Case{"a2", "a10x"}, Case{"1", "a"},
+                          Case{"p99999999999999999999", "p100000000000000000000"}}) {
+        SCOPED_TRACE(std::string(c.before) + " < " + c.after);
+        EXPECT_TRUE(PortNameLess(c.before, c.after));
+        EXPECT_FALSE(PortNameLess(c.after, c.before));
+    }
+    EXPECT_FALSE(PortNameLess("ttyACM2", "ttyACM2"));
+    // A strict order that sorts a mixed list the same whatever its start.
+    std::vector<std::string> names{"v10", "v1", "v01", "v2", "v", "w0", "v001", "v1a", "v1b"};
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return PortNameLess(a, b); });
+    EXPECT_EQ(names, (std::vector<std::string>{"v", "v001", "v01", "v1", "v1a", "v1b", "v2", "v10", "w0"}));
 }
 
 }  // namespace
