@@ -156,10 +156,3 @@ private:
 QIcon ToolPicture(int index);
 // The menu pictures, by index.
 QIcon MenuPicture(int index);
-
-// Asks the application to end: the running handler carries on and the
-// program ends when its message loop next runs (at start-up, once every
-// window has been created).
-void RequestApplicationEnd();
-bool ApplicationEndRequested();
-void ClearApplicationEndRequest();  // once the program has ended (tests run it again)
