@@ -3,6 +3,7 @@
 // each ending, the stop button, the locked windows and the held link that no
 // other writer, store/restore, disconnect or language switch gets past, and
 // the preview of the read dictionary.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -110,7 +111,11 @@ protected:
                 QObject::connect(dialog, &QDialog::finished, picker, &QTimer::stop, Qt::SingleShotConnection);
                 QObject::connect(dialog, &QDialog::finished, picker, &QObject::deleteLater, Qt::SingleShotConnection);
             }
-            // The path typed into the file name field, then Open.
+            // The path typed into the file name field, then Open. The dialog
+            // drops the last choice's selection only once its field has the
+            // focus, which comes late on a busy machine: drop it here.
+            if (auto* files = dialog->findChild<QAbstractItemView*>("listView"))
+                files->clearSelection();
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             name->setText(chosen);
             QMetaObject::invokeMethod(dialog, "accept");
