@@ -396,3 +396,48 @@ TEST_F(ODupdate, ThePreviewShowsTheDictionaryInBothRadicesAndNoStaleRows)
     EXPECT_EQ(row(1), QStringList(8, QString()));
     EXPECT_EQ(row(2), QStringList(8, QString()));
 }
+
+// The dictionary being sent stays as it is: during a download the path
+// button is disabled, and its handler, reached all the same (a click queued
+// before the thread disabled it), opens no file dialog and reads nothing.
+TEST_F(ODupdate, ThePathButtonIsRefusedDuringADownload)
+{
+    StartSlowDownload();
+    auto entries = [] {
+        size_t count = 0;
+        for (const TCOObject* entry = LoadedDictionary ? LoadedDictionary->Head : nullptr; entry; entry = entry->NextObject)
+            ++count;
+        return count;
+    };
+    const size_t sent = entries();
+    ASSERT_GT(sent, 3u);
+    const QString path = window->EDSPathEdit->text();
+    ASSERT_TRUE(WaitUntil([&] { return !window->PathButton->isEnabled(); }));
+
+    // Any file dialog that opens is answered at once and counted.
+    int dialogs = 0;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(dir.File("small.eds")));
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    dir.Write("small.eds", SmallEds);
+    picker.start(10);
+    QTest::mouseClick(window->PathButton, Qt::LeftButton);
+    ASSERT_TRUE(LoaderBusy);  // still downloading: the refusal below is the busy one
+    window->PathButtonClick();
+    picker.stop();
+
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(window->EDSPathEdit->text(), path);
+    EXPECT_EQ(entries(), sent);
+    EXPECT_FALSE(MemoLines(window->FileInfo).contains("File name: small.eds"));
+
+    QTest::mouseClick(window->LoadODButton, Qt::LeftButton);  // stop it
+    LogAfterSummary("Transmission abort");
+    ExpectIdleAgain();
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+}
