@@ -276,6 +276,10 @@ protected:
     // The pages whose row count changed, in the order they changed.
     void RecordChanges(std::vector<ParameterPage*> pages)
     {
+        // Their lists loaded first: a load that comes late is no added row.
+        for (ParameterPage* page : pages)
+            ASSERT_TRUE(WaitUntil([page] { return page->State() == PageState::Loaded; }, 10000))
+                << page->objectName().toStdString();
         for (ParameterPage* page : pages)
             QObject::connect(page->Model(), &QAbstractItemModel::modelReset, page,
                              [this, page] { changed.push_back(page); });
