@@ -145,8 +145,9 @@ TEST_F(BEMFwindow, LayoutAndFirstMotorType)
     EXPECT_EQ(window->findChild<QLabel*>("Label6")->text(), "VM_INT_SPEED");
     EXPECT_EQ(window->findChild<QLabel*>("v5")->text(), "A r.m.s.  @");
     EXPECT_TRUE(window->ResultEdit(BEMFreg::INT_SPEED)->isReadOnly());
+    // Whether it still runs depends on when it last caught up with the
+    // connection flag; that it follows the flag is WriteFollowsConnection's.
     EXPECT_EQ(window->Timer->interval(), 100);
-    EXPECT_TRUE(window->Timer->isActive());
     EXPECT_FALSE(window->Write->isEnabled());
     EXPECT_FALSE(window->Save->isEnabled());
     EXPECT_EQ(window->Save->text(), "Save picture...");
