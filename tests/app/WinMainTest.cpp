@@ -349,6 +349,7 @@ TEST_F(StartUp, LockingDisablesTheToolWindowsButTheExceptedOne)
 
 TEST_F(StartUp, DeviceChangeNotificationsBeforeAScanCountAsOne)
 {
+    DeviceChanged = true;  // the first scan of a starting program
     Start();
     ASSERT_TRUE(WaitUntil([] { return MainWindow->DeviceWatcherReady(); }));
     // The first scan taken and shown: nothing pending.
