@@ -1,7 +1,6 @@
 #include "app/LanguageLoader.h"
 
 #include "app/Globals.h"
-#include "app/MainWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/ProcessExit.h"
 

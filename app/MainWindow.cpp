@@ -30,6 +30,7 @@
 #include "pages/ParameterPage.h"
 #include "platform/Form.h"
 #include "platform/MessageBox.h"
+#include "platform/ProcessExit.h"
 #include "tools/BEMFcompensationWindow.h"
 #include "tools/DictionaryViewWindow.h"
 #include "tools/EditSNWindow.h"
@@ -41,8 +42,6 @@ int LanguageCount = 0;
 std::vector<TLANGUAGE> Languages;
 
 namespace {
-bool s_endRequested = false;
-
 // The main window's 27 keys, each the name of the menu item it captions,
 // matched at the start of a line in this order.
 const std::vector<std::string> MainWindowKeys{
@@ -61,16 +60,6 @@ static void MainWindowFileMissing(const std::string& relativePath)
                    "Error", MessageIcon::Error);
     RequestApplicationEnd();
 }
-
-void RequestApplicationEnd()
-{
-    s_endRequested = true;
-    if (QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-}
-
-bool ApplicationEndRequested() { return s_endRequested; }
-void ClearApplicationEndRequest() { s_endRequested = false; }
 
 TMainWindow::TMainWindow()
 {

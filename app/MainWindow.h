@@ -160,10 +160,3 @@ QIcon MenuPicture(int index);
 // one safe file reader and decoded by its contents; null when the file is
 // missing, is no regular file or holds no picture.
 QPixmap PictureFromFile(const std::string& path);
-
-// Asks the application to end: the running handler carries on and the
-// program ends when its message loop next runs (at start-up, once every
-// window has been created).
-void RequestApplicationEnd();
-bool ApplicationEndRequested();
-void ClearApplicationEndRequest();  // once the program has ended (tests run it again)

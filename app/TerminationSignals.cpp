@@ -7,6 +7,7 @@
 
 #include "app/Windows.h"
 #include "app/MainWindow.h"
+#include "platform/ProcessExit.h"
 
 namespace {
 // The handler may only write to a pipe; the GUI thread does the rest.

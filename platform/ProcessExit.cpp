@@ -1,5 +1,6 @@
 #include "platform/ProcessExit.h"
 
+#include <QCoreApplication>
 #include <atomic>
 #include <mutex>
 #include <unistd.h>
@@ -8,6 +9,7 @@ namespace {
 std::mutex s_lock;
 std::function<void()> s_handler;
 std::atomic<bool> s_killed{false};
+bool s_endRequested = false;
 }  // namespace
 
 void KillApplication()
@@ -35,3 +37,13 @@ std::function<void()> SetKillApplicationHandler(std::function<void()> handler)
 
 bool ApplicationKilled() { return s_killed; }
 void ResetApplicationKilled() { s_killed = false; }
+
+void RequestApplicationEnd()
+{
+    s_endRequested = true;
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool ApplicationEndRequested() { return s_endRequested; }
+void ClearApplicationEndRequest() { s_endRequested = false; }

@@ -925,7 +925,7 @@ void DriveSim::Record(bool fromHost, const uint8_t* bytes, size_t length)
         std::lock_guard lock(m_mutex);
         if (m_transcript.empty() || m_transcriptLimit == 0)
             return;
-        m_transcript.back().Transfers.push_back({fromHost, std::vector<uint8_t>(bytes, bytes + length)});
+        m_transcript.back().Transfers.push_back({fromHost, std::vector<uint8_t>(bytes, bytes + length), Clock::now()});
     }
     m_changed.notify_all();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -33,7 +34,10 @@ struct SimObject {
 struct SimTransfer {
     bool FromHost = true;
     std::vector<uint8_t> Bytes;
-    bool operator==(const SimTransfer&) const = default;
+    // On the drive's clock: when a receive ended, or when an answer went out.
+    // Lets a test time the drive without a moment the host does not share.
+    std::chrono::steady_clock::time_point At{};
+    bool operator==(const SimTransfer& other) const { return FromHost == other.FromHost && Bytes == other.Bytes; }
 };
 
 // One operation: its command byte and every block that followed, in order.

@@ -14,6 +14,7 @@
 #include "app/WinMain.h"
 #include "app/Windows.h"
 #include "link/Polling.h"
+#include "platform/ProcessExit.h"
 #include "support/TestSupport.h"
 
 namespace {

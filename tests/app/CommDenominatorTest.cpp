@@ -173,12 +173,14 @@ TEST_F(Calculator, SuccessFlashesGreenForHalfASecond)
 TEST_F(Calculator, QuickClicksDoNotRestartTheFlash)
 {
     Enter("12", "18");
-    QTest::qWait(200);  // a second click while the first flash runs
+    // A second click while the first flash runs, some of its time gone.
+    ASSERT_TRUE(WaitUntil([&] { return window->Timer->remainingTime() < 450; }));
+    ASSERT_TRUE(window->Timer->isActive());
+    const int left = window->Timer->remainingTime();
     QTest::mouseClick(window->Calc, Qt::LeftButton);
     ASSERT_TRUE(window->Timer->isActive());
-    // Still the first run's time (at most 300 ms left, plus the coarse
-    // timer's slack): a restart would have put it back to 500 ms.
-    EXPECT_LE(window->Timer->remainingTime(), 420);
+    // Still the first run's time: a restart would have put it back to 500 ms.
+    EXPECT_LE(window->Timer->remainingTime(), left);
     EXPECT_TRUE(BackToButtonFace());
 }
 

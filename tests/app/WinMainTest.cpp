@@ -431,14 +431,23 @@ TEST_F(StartUp, LockingDisablesTheToolWindowsButTheExceptedOne)
 
 TEST_F(StartUp, DeviceChangeNotificationsBeforeAScanCountAsOne)
 {
+    DeviceChanged = true;  // the first scan of a starting program
     Start();
     ASSERT_TRUE(WaitUntil([] { return MainWindow->DeviceWatcherReady(); }));
-    DeviceChanged = false;
+    // The first scan taken and shown: nothing pending.
+    ASSERT_TRUE(WaitUntil([] { return !DeviceChanged && WindowDevList->AppliedScanCount() >= 1; }, 10000));
+    MainWindow->WMDeviceChange(0x0010);  // not a device change
+    EXPECT_FALSE(DeviceChanged);
+
+    // A flag, not a count: the device monitor, which runs meanwhile, takes
+    // the ten in one scan (in two when it looked between them).
+    const int before = WindowDevList->AppliedScanCount();
     for (int i = 0; i < 10; ++i)
         MainWindow->WMDeviceChange(WM_DEVICECHANGE);
-    MainWindow->WMDeviceChange(0x0010);  // not a device change
-    EXPECT_TRUE(DeviceChanged.exchange(false));
-    EXPECT_FALSE(DeviceChanged.exchange(false));
+    ASSERT_TRUE(WaitUntil([&] { return !DeviceChanged && WindowDevList->AppliedScanCount() > before; }, 10000));
+    ProcessEventsFor(500);  // room for scans that should not come
+    EXPECT_LE(WindowDevList->AppliedScanCount(), before + 2);
+    EXPECT_FALSE(DeviceChanged);
 }
 
 // The real executable, started from a copy of its folder: a fatal error in

@@ -113,6 +113,8 @@ TEST_F(DownloadTest, AStopTakesEffectAfterTheEntryBeingSent)
     for (int stopAfter : {1, 3}) {  // between entries, and on the last one
         SCOPED_TRACE(stopAfter);
         log.clear();
+        // The last round's last exchange ended first, or it would count as this round's.
+        ASSERT_TRUE(Drive().WaitForFinished(Drive().Transcript().size(), 5000));
         Drive().ClearTranscript();
         int sent = 0;
         const DownloadOutcome outcome = Download([&] { return ++sent == stopAfter; });

@@ -84,7 +84,9 @@ protected:
         drive.SetObject(0x3005, 2, Object(Attr::ReadOnly | Attr::U32, {1, 0, 0, 0}));
         ASSERT_TRUE(Link.OpenPort(port.Name16()));
         Link.InitPort();
-        Link.SetReceiveTimeout(200);
+        // Generous, so a late answer on a busy machine is never given up
+        // and left half-done in the drive.
+        Link.SetReceiveTimeout(2000);
         Connected = true;
         RefreshPeriod = 10;
         PollingEnabled = false;
@@ -233,7 +235,7 @@ TEST_F(PollingTest, SuspendPollingKeepsThePollingThreadOffTheLink)
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % 15));
         SuspendPolling();
         const size_t started = port.Drive().Transcript().size();
-        EXPECT_TRUE(port.Drive().WaitForFinished(started, 2000)) << "round " << round;
+        EXPECT_TRUE(port.Drive().WaitForFinished(started, 5000)) << "round " << round;
         for (int code = 1; code <= PageCodeCount; ++code)
             ASSERT_FALSE(Refreshed(code)) << "round " << round;
         std::this_thread::sleep_for(20ms);

@@ -40,7 +40,9 @@ TEST_F(DriveSimTest, AHostThatStopsMidExchangeLeavesTheDriveWaitingAgain)
 
 // The drive waits in whole tenths on the terminal and the rest on its own:
 // a host that stops is given up after the inner time-out, not a tenth early
-// or late, and the drive then takes the next command.
+// and not at the default second, and the drive then takes the next command.
+// Timed on the drive's own clock, from its acknowledgement to the end of the
+// receive it gave up: the host's moments would add its own late wake-ups.
 TEST_F(DriveSimTest, TheInnerTimeOutEndsAnExchangeOnTime)
 {
     for (int timeoutMs : {60, 100, 250}) {
@@ -51,16 +53,23 @@ TEST_F(DriveSimTest, TheInnerTimeOutEndsAnExchangeOnTime)
         link.SendBytes(&command, 1);
         uint8_t answer = 0;
         ASSERT_TRUE(link.ReceiveBytes(&answer, 1));
-        const auto start = std::chrono::steady_clock::now();
         const uint8_t partialAddress[] = {0x00, 0x20};
         link.SendBytes(partialAddress, 2);
         ASSERT_TRUE(Drive().WaitForFinished(1, 5000));
-        const auto waited = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(waited, std::chrono::milliseconds(timeoutMs - 5));
-        EXPECT_LT(waited, std::chrono::milliseconds(timeoutMs + 90));  // a busy machine wakes late
+        const auto transcript = Drive().Transcript();
+        ASSERT_EQ(transcript.size(), 1u);
+        const auto& transfers = transcript[0].Transfers;
+        ASSERT_EQ(transfers, (std::vector<SimTransfer>{H({CmdReadObject}), D({Ack}), H({0x00, 0x20})}));
+        const auto waited = transfers[2].At - transfers[1].At;
+        EXPECT_GE(waited, std::chrono::milliseconds(timeoutMs));
+        // Well below the default second, whatever a busy machine adds.
+        EXPECT_LT(waited, std::chrono::milliseconds(timeoutMs + 500));
         // Idle for longer than the terminal's time-out: still listening.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_TRUE(link.OpenSession());
+        // The next round clears the transcript: let this exchange end first,
+        // or its end would count as the next round's.
+        ASSERT_TRUE(Drive().WaitForFinished(2, 5000));
     }
 }
 

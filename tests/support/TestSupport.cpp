@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,11 +128,13 @@ void ProcessEventsFor(int milliseconds)
     }
 }
 
-SimulatedDrive::SimulatedDrive(const std::string& portName, const std::string& serial)
-    : m_port(std::make_unique<SimulatedPort>(portName))
+SimulatedDrive::SimulatedDrive(const std::string& portName, const std::string& serial, uint16_t productId)
+    : m_port(std::make_unique<SimulatedPort>(portName, 0x1A2B, productId))
 {
     m_port->Drive().SetSerialNumber(serial);
-    m_started = m_port->Start(std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/1A2B00C4.eds");
+    char eds[16];
+    std::snprintf(eds, sizeof eds, "1A2B%04X.eds", productId);
+    m_started = m_port->Start(std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/" + eds);
 }
 
 SimulatedDrive::~SimulatedDrive() = default;

@@ -87,11 +87,14 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // that something does NOT happen).
 void ProcessEventsFor(int milliseconds);
 
-// The project's drive type (vendor 1A2B, product 00C4) on a pseudo-terminal,
+// A drive of the project (vendor 1A2B) on a pseudo-terminal,
 // listed as the virtual port `portName`, with the given serial number.
 class SimulatedDrive {
 public:
-    explicit SimulatedDrive(const std::string& portName = "vsim0", const std::string& serial = "TSL0000000000001");
+    // Product 0x00C4, the servo drive, or 0x0110, the stepper drive: its
+    // shipped EDS file is the drive's dictionary.
+    explicit SimulatedDrive(const std::string& portName = "vsim0", const std::string& serial = "TSL0000000000001",
+                            uint16_t productId = 0x00C4);
     ~SimulatedDrive();
     bool Started() const { return m_started; }
     DriveSim& Sim();

@@ -145,8 +145,9 @@ TEST_F(BEMFwindow, LayoutAndFirstMotorType)
     EXPECT_EQ(window->findChild<QLabel*>("Label6")->text(), "VM_INT_SPEED");
     EXPECT_EQ(window->findChild<QLabel*>("v5")->text(), "A r.m.s.  @");
     EXPECT_TRUE(window->ResultEdit(BEMFreg::INT_SPEED)->isReadOnly());
+    // Whether it still runs depends on when it last caught up with the
+    // connection flag; that it follows the flag is WriteFollowsConnection's.
     EXPECT_EQ(window->Timer->interval(), 100);
-    EXPECT_TRUE(window->Timer->isActive());
     EXPECT_FALSE(window->Write->isEnabled());
     EXPECT_FALSE(window->Save->isEnabled());
     EXPECT_EQ(window->Save->text(), "Save picture...");
@@ -582,7 +583,10 @@ TEST_F(BEMFwrite, MissingRegistersAreSkippedAndFailuresReported)
 }
 
 // In the running program, with a page polled against the simulated drive:
-// Calc, then Write puts the eight values into the drive's 0x2200 record.
+// Calc, then Write puts the eight values into the drive's 0x2200 record,
+// and no polling read comes between them. The page is read every 100 ms
+// and the drive answers slowly, so the writes span several periods: a
+// polling thread left running would read in between.
 TEST(BEMFinProgram, WriteSendsTheEightRegistersWhilePollingIsSuspended)
 {
     TempAppDir appDir;
@@ -595,7 +599,10 @@ TEST(BEMFinProgram, WriteSendsTheEightRegistersWhilePollingIsSuspended)
     ASSERT_TRUE(link.Connected());
     ASSERT_TRUE(WindowBEMF && MainWindow);
 
-    PageAtOrder(1)->ShowForm();
+    ParameterPage* page = PageAtOrder(1);
+    page->ShowForm();
+    Item(page, "ms100")->trigger();
+    ASSERT_EQ(RefreshPeriod, 100);
     drive.Sim().ClearTranscript();
     ASSERT_TRUE(WaitUntil([&] { return drive.Sim().Transcript().size() > 3; }, 10000)) << "no polling";
 
@@ -607,42 +614,65 @@ TEST(BEMFinProgram, WriteSendsTheEightRegistersWhilePollingIsSuspended)
     ASSERT_TRUE(WaitUntil([&] { return WindowBEMF->Write->isEnabled(); }));
 
     drive.Sim().ClearTranscript();
-    bool pollingDuringWrites = false;
+    drive.Sim().SetAnswerDelay(15);  // three answers a write: some 360 ms for the eight
+    bool pollingAtTheBox = false;
     size_t exchangesAtBox = 0;
     boxes.OnBox = [&](const MessageBoxRequest&) {
-        pollingDuringWrites = PollingEnabled;
+        pollingAtTheBox = PollingEnabled;
         exchangesAtBox = drive.Sim().Transcript().size();
     };
     QTest::mouseClick(WindowBEMF->Write, Qt::LeftButton);
+    drive.Sim().SetAnswerDelay(0);
     ASSERT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_EQ(boxes.Boxes[0].Text, "     Success!     ");
     EXPECT_EQ(boxes.Boxes[0].Caption, "Information");
     EXPECT_EQ(boxes.Boxes[0].Icon, MessageIcon::Information);
     EXPECT_EQ(boxes.Boxes[0].Owner, MainWindow);
-    EXPECT_TRUE(pollingDuringWrites);  // the success box comes after the hand-back
+    EXPECT_TRUE(pollingAtTheBox);  // the success box comes after the hand-back
 
-    // The exchanges up to the box: only the eight writes, in table order.
-    std::vector<std::vector<uint8_t>> writes;
+    // The exchanges up to the box: the eight writes in table order, one
+    // right after the other, whatever polling read before them.
     const std::vector<SimExchange> transcript = drive.Sim().Transcript();
-    for (size_t k = 0; k < exchangesAtBox && k < transcript.size(); ++k) {
-        if (transcript[k].Command == CmdWriteObject)
-            writes.push_back(transcript[k].Received());
-    }
-    EXPECT_EQ(writes, InitialWrites);
-    // No reading exchange between the first and the last write.
-    size_t first = transcript.size(), last = 0;
-    for (size_t k = 0; k < exchangesAtBox && k < transcript.size(); ++k)
+    ASSERT_LE(exchangesAtBox, transcript.size());
+    std::vector<std::vector<uint8_t>> writes;
+    size_t first = exchangesAtBox;
+    for (size_t k = 0; k < exchangesAtBox; ++k) {
         if (transcript[k].Command == CmdWriteObject) {
             first = std::min(first, k);
-            last = k;
+            writes.push_back(transcript[k].Received());
         }
-    EXPECT_EQ(last + 1 - first, 8u);
+    }
+    EXPECT_EQ(writes, InitialWrites);
+    for (size_t k = first; k < exchangesAtBox; ++k)
+        EXPECT_EQ(transcript[k].Command, CmdWriteObject) << "a polling read between the writes, exchange " << k;
     for (uint8_t sub = 1; sub <= 8; ++sub)
         EXPECT_EQ(drive.Sim().Value(0x2200, sub), std::vector<uint8_t>(InitialWrites[sub - 1].begin() + 5,
                                                                        InitialWrites[sub - 1].end()));
     // Polling goes on afterwards.
     ASSERT_TRUE(WaitUntil([&] { return drive.Sim().Transcript().size() > exchangesAtBox + 2; }, 10000));
     EXPECT_EQ(kills.Count, 0);
+}
+
+// The shipped device register file's section of the stepper drive (product
+// 0x0110): its eight registers go to that drive.
+TEST_F(BEMFwindow, TheStepperDriveGetsItsEightRegisters)
+{
+    SimulatedDrive stepper("vsim0", "TSL0000000000002", 0x0110);
+    ASSERT_TRUE(stepper.Started());
+    DriveConnection link;
+    ASSERT_TRUE(link.Connected());
+    ConnectedDevice.ProductId = 0x0110;
+    auto window = Open();
+    QTest::mouseClick(window->Calc, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return window->Write->isEnabled(); }));
+    stepper.Sim().ClearTranscript();
+
+    QTest::mouseClick(window->Write, Qt::LeftButton);
+    EXPECT_EQ(boxes.Texts(), QStringList{"     Success!     "});
+    EXPECT_EQ(WritesReceived(stepper.Sim()), InitialWrites);
+    for (uint8_t sub = 1; sub <= 8; ++sub)
+        EXPECT_EQ(stepper.Sim().Value(0x2200, sub), std::vector<uint8_t>(InitialWrites[sub - 1].begin() + 5,
+                                                                         InitialWrites[sub - 1].end()));
 }
 
 TEST_F(BEMFwrite, ASilentDriveGivesEightFailuresInTableOrderAndNoSuccess)

@@ -137,8 +137,9 @@ TEST_F(DictionaryView, StartsEmptyAndDisabledWithItsHeaders)
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Index");
     EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), "Sub");
     EXPECT_EQ(view->ContentsGrid->columnWidth(1), 85);
+    // Whether it still runs depends on when it last caught up with the
+    // connection flag; the tests below show that it follows the flag.
     EXPECT_EQ(view->ODTimer->interval(), 100);
-    EXPECT_TRUE(view->ODTimer->isActive());
 }
 
 TEST_F(DictionaryView, ListsEachObjectOnceAndDescribesAllItsSections)
@@ -276,6 +277,10 @@ protected:
     // The pages whose row count changed, in the order they changed.
     void RecordChanges(std::vector<ParameterPage*> pages)
     {
+        // Their lists loaded first: a load that comes late is no added row.
+        for (ParameterPage* page : pages)
+            ASSERT_TRUE(WaitUntil([page] { return page->State() == PageState::Loaded; }, 10000))
+                << page->objectName().toStdString();
         for (ParameterPage* page : pages)
             QObject::connect(page->Model(), &QAbstractItemModel::modelReset, page,
                              [this, page] { changed.push_back(page); });
@@ -301,10 +306,18 @@ TEST_F(DictionaryPicks, OneDoubleClickServesEveryRaisedRequestOnceInPageOrder)
     Item(tpdo1, "AddPopupButton")->trigger();
     Item(driver, "AddPopupButton")->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
-    // The memo shows another object than the one double-clicked.
+    // The memo shows another object than the one double-clicked: each click
+    // of the double click is followed by the description of 6041, as though
+    // the memo had not caught up. The pages get the double-clicked object.
     ClickRow(browser, RowOf(browser, "6041", "00"));
+    const QString statusword = browser->DiscriptionMemo->toPlainText();
+    ASSERT_TRUE(statusword.contains("Statusword"));
+    const QMetaObject::Connection memoLagging = QObject::connect(
+        browser->ContentsGrid, &QAbstractItemView::clicked, browser,
+        [&] { browser->DiscriptionMemo->setPlainText(statusword); });
     const int row = RowOf(browser, "2000", "00");
     DoubleClickRow(browser, row);
+    QObject::disconnect(memoLagging);
 
     ASSERT_EQ(changed, (std::vector<ParameterPage*>{driver, tpdo1}));
     for (auto [page, before] : {std::pair{driver, driverRows}, std::pair{tpdo1, tpdoRows}}) {
@@ -316,6 +329,7 @@ TEST_F(DictionaryPicks, OneDoubleClickServesEveryRaisedRequestOnceInPageOrder)
     for (bool mark : AddRequest)
         EXPECT_FALSE(mark);
     EXPECT_FALSE(browser->isVisible());
+    EXPECT_TRUE(browser->DiscriptionMemo->toPlainText().contains("Speed limit"));  // what was added
 
     // Shown again from the main menu, a double click adds nothing.
     MainWindow->MenuItem("ObjectDictionary")->trigger();
@@ -324,6 +338,51 @@ TEST_F(DictionaryPicks, OneDoubleClickServesEveryRaisedRequestOnceInPageOrder)
     EXPECT_EQ(changed.size(), 2u);
     EXPECT_TRUE(browser->isVisible());
     EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+// The EDS file gone between the listing and the double click: the message,
+// no page gets a row, and the request waits for a pick that can be read.
+TEST_F(DictionaryPicks, AnUnreadableFileAtTheDoubleClickAddsNothingAndKeepsTheRequest)
+{
+    ParameterPage* driver = Page("WindowCfgDriver");
+    ASSERT_TRUE(WaitUntil([&] { return driver->State() == PageState::Loaded; }));
+    const int before = driver->Rows().RowCount();
+    RecordChanges({driver});
+    Item(driver, "AddPopupButton")->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    const int row = RowOf(browser, "2000", "00");
+    dir.Remove("dictionary/1A2B00C4.eds");
+    DoubleClickRow(browser, row);
+
+    // The browser's own boxes (pages still loading their lists miss the file too).
+    std::vector<MessageBoxRequest> own;
+    for (const MessageBoxRequest& box : boxes.Boxes)
+        if (box.Owner == MainWindow)
+            own.push_back(box);
+    ASSERT_FALSE(own.empty());
+    for (const MessageBoxRequest& box : own) {
+        EXPECT_EQ(box.Text, "Can not found EDS-file. Try again.");
+        EXPECT_EQ(box.Caption, "Error");
+        EXPECT_EQ(box.Icon, MessageIcon::Error);
+    }
+    EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(driver->Rows().RowCount(), before);
+    EXPECT_TRUE(AddRequest[2]);  // the driver configuration page, third in page order
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_TRUE(browser->DiscriptionMemo->toPlainText().isEmpty());
+    EXPECT_EQ(kills.Count, 0);
+
+    // The file back: the next double click serves the request.
+    dir.Write("dictionary/1A2B00C4.eds", Fixture("Browser.eds"));
+    boxes.Clear();
+    DoubleClickRow(browser, row);
+    for (const MessageBoxRequest& box : boxes.Boxes)
+        EXPECT_NE(box.Owner, MainWindow) << box.Text.toStdString();
+    ASSERT_EQ(changed, std::vector<ParameterPage*>{driver});
+    ASSERT_EQ(driver->Rows().RowCount(), before + 1);
+    EXPECT_EQ(driver->Rows().Row(before)[3], "Speed limit");
+    EXPECT_FALSE(AddRequest[2]);
+    EXPECT_FALSE(browser->isVisible());
 }
 
 TEST_F(DictionaryPicks, ClosingTheBrowserDropsEveryRequest)

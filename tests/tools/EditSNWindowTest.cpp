@@ -351,7 +351,8 @@ TEST_F(EditSN, AFailedWriteOrRebootIsReportedAndPollingResumes)
             EXPECT_EQ(box.Caption, "Information");
             EXPECT_EQ(box.Icon, box.Text == success ? MessageIcon::Information : MessageIcon::Error);
         }
-        ProcessEventsFor(50);
+        // The drive ends the reboot exchange after the host has let go.
+        ASSERT_TRUE(drive.Sim().WaitForFinished(drive.Sim().Transcript().size(), 5000));
         EXPECT_EQ(drive.Sim().RebootCount(), c.reboots);
         if (c.texts.size() == 1) {
             EXPECT_TRUE(Exchanges(drive.Sim(), CmdReboot).empty());

@@ -3,6 +3,7 @@
 // each ending, the stop button, the locked windows and the held link that no
 // other writer, store/restore, disconnect or language switch gets past, and
 // the preview of the read dictionary.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -110,7 +111,11 @@ protected:
                 QObject::connect(dialog, &QDialog::finished, picker, &QTimer::stop, Qt::SingleShotConnection);
                 QObject::connect(dialog, &QDialog::finished, picker, &QObject::deleteLater, Qt::SingleShotConnection);
             }
-            // The path typed into the file name field, then Open.
+            // The path typed into the file name field, then Open. The dialog
+            // drops the last choice's selection only once its field has the
+            // focus, which comes late on a busy machine: drop it here.
+            if (auto* files = dialog->findChild<QAbstractItemView*>("listView"))
+                files->clearSelection();
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             name->setText(chosen);
             QMetaObject::invokeMethod(dialog, "accept");
@@ -390,4 +395,49 @@ TEST_F(ODupdate, ThePreviewShowsTheDictionaryInBothRadicesAndNoStaleRows)
     EXPECT_EQ(row(0), (QStringList{"2000", "00", "INTEGER8", "1", "ffffffffffffffff", "", "", ""}));
     EXPECT_EQ(row(1), QStringList(8, QString()));
     EXPECT_EQ(row(2), QStringList(8, QString()));
+}
+
+// The dictionary being sent stays as it is: during a download the path
+// button is disabled, and its handler, reached all the same (a click queued
+// before the thread disabled it), opens no file dialog and reads nothing.
+TEST_F(ODupdate, ThePathButtonIsRefusedDuringADownload)
+{
+    StartSlowDownload();
+    auto entries = [] {
+        size_t count = 0;
+        for (const TCOObject* entry = LoadedDictionary ? LoadedDictionary->Head : nullptr; entry; entry = entry->NextObject)
+            ++count;
+        return count;
+    };
+    const size_t sent = entries();
+    ASSERT_GT(sent, 3u);
+    const QString path = window->EDSPathEdit->text();
+    ASSERT_TRUE(WaitUntil([&] { return !window->PathButton->isEnabled(); }));
+
+    // Any file dialog that opens is answered at once and counted.
+    int dialogs = 0;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(dir.File("small.eds")));
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+    });
+    dir.Write("small.eds", SmallEds);
+    picker.start(10);
+    QTest::mouseClick(window->PathButton, Qt::LeftButton);
+    ASSERT_TRUE(LoaderBusy);  // still downloading: the refusal below is the busy one
+    window->PathButtonClick();
+    picker.stop();
+
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(window->EDSPathEdit->text(), path);
+    EXPECT_EQ(entries(), sent);
+    EXPECT_FALSE(MemoLines(window->FileInfo).contains("File name: small.eds"));
+
+    QTest::mouseClick(window->LoadODButton, Qt::LeftButton);  // stop it
+    LogAfterSummary("Transmission abort");
+    ExpectIdleAgain();
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
 }

@@ -1,6 +1,6 @@
 // What the core needs of the later subsystems' windows: their language
-// files and captions in both languages, the serial number field and Save
-// button.
+// files and captions in both languages, the serial number field where the
+// core keeps the connected drive's number, and the Save button.
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,17 +8,21 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "app/Globals.h"
+#include "app/MainWindow.h"
 #include "app/WinMain.h"
 #include "app/Windows.h"
+#include "link/LinkState.h"
 #include "link/Polling.h"
 #include "pages/PageRows.h"
 #include "pages/ParameterPage.h"
 #include "pages/AddRequest.h"
+#include "pages/PageTestSupport.h"
 #include "support/TestSupport.h"
 #include "tools/BEMFcompensationWindow.h"
 #include "tools/DictionaryViewWindow.h"
@@ -117,19 +121,37 @@ TEST_F(ToolWindows, CaptionsInBothLanguages)
     EXPECT_TRUE(boxes.Boxes.empty());
 }
 
-TEST_F(ToolWindows, SerialNumberFieldIsReadOnlyAndSaveStartsDisabled)
+// The serial number field is where the core keeps the connected drive's
+// number: a connect puts it there and the status bar shows what the field
+// holds; the user's keys change nothing; a disconnect empties it.
+TEST_F(ToolWindows, TheSerialNumberFieldHoldsTheConnectedDrivesNumberOnly)
 {
-    auto sn = Create<TWindowEditSN>();
+    RunningProgram program;
+    TWindowEditSN* sn = WindowEditSN;
+    ASSERT_TRUE(sn && MainWindow);
     EXPECT_EQ(sn->size(), QSize(453, 210));
-    EXPECT_TRUE(sn->CurrentSNEdit->isReadOnly());
     EXPECT_TRUE(sn->CurrentSNEdit->text().isEmpty());
     EXPECT_FALSE(sn->SaveButton->isEnabled());
 
-    sn->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sn.get()));
+    ConnectedSerialNumber = "0010020DC1A00641";
+    MarkConnected(0x1A2B, 0x0110);
+    std::snprintf(ConnectedDevice.DeviceName, sizeof ConnectedDevice.DeviceName, "%s", "BS2-12 Stepper Drive");
+    ASSERT_TRUE(WaitUntil([sn] { return sn->SaveButton->isEnabled(); }));
+    EXPECT_EQ(sn->CurrentSNEdit->text(), "0010020DC1A00641");
+    EXPECT_EQ(MainWindow->StatusText(), "Comm status: BS2-12 Stepper Drive online, S/N: 0010020DC1A00641");
+
+    sn->ShowForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sn));
     sn->CurrentSNEdit->setFocus();
     QTest::keyClicks(sn->CurrentSNEdit, "typed");
-    EXPECT_TRUE(sn->CurrentSNEdit->text().isEmpty());
-    sn->CurrentSNEdit->setText("0010020DC1A00641");
+    QTest::keyClick(sn->CurrentSNEdit, Qt::Key_Backspace);
+    QTest::keyClick(sn->CurrentSNEdit, Qt::Key_Delete);
     EXPECT_EQ(sn->CurrentSNEdit->text(), "0010020DC1A00641");
+
+    MarkDisconnected();
+    ASSERT_TRUE(WaitUntil([sn] { return !sn->SaveButton->isEnabled(); }));
+    EXPECT_TRUE(sn->CurrentSNEdit->text().isEmpty());
+    EXPECT_EQ(MainWindow->StatusText(), "Comm status: offline");
+    ConnectedSerialNumber.clear();
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
 }

@@ -1,0 +1,67 @@
+# The services every window uses (language files and their loader, the
+# globals, message boxes, the process's ends, desktop services) sit below the
+# windows: neither they nor any header they include, directly or through
+# other headers, declares a window. A service that reached up to a window
+# would close an include circle through every window that uses it.
+#   cmake -DSOURCE_DIR=<repository> -P ServiceIncludesTest.cmake
+cmake_minimum_required(VERSION 3.25)
+set(services
+    app/Globals app/LanguageFile app/LanguageLoader app/StartSettings
+    platform/Desktop platform/MessageBox platform/ProcessExit)
+
+# The project's headers that a file includes by a quoted path.
+function(project_includes file result)
+  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  set(found)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+    if(EXISTS "${SOURCE_DIR}/${header}")
+      list(APPEND found "${header}")
+    endif()
+  endforeach()
+  set(${result} "${found}" PARENT_SCOPE)
+endfunction()
+
+function(declares_window header result)
+  file(STRINGS "${SOURCE_DIR}/${header}" classes REGEX "class[ \t]+[A-Za-z_]+[ \t]*:[ \t]*public[ \t]+(TForm|QMainWindow)")
+  if(classes)
+    set(${result} TRUE PARENT_SCOPE)
+  else()
+    set(${result} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(failures)
+foreach(service IN LISTS services)
+  set(queue)
+  foreach(ext h cpp)
+    if(EXISTS "${SOURCE_DIR}/${service}.${ext}")
+      list(APPEND queue "${service}.${ext}")
+    endif()
+  endforeach()
+  if(NOT queue)
+    message(FATAL_ERROR "${service}: no such unit")
+  endif()
+  set(seen ${queue})
+  while(queue)
+    list(POP_FRONT queue file)
+    project_includes("${file}" headers)
+    foreach(header IN LISTS headers)
+      if(header IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen "${header}")
+      declares_window("${header}" window)
+      if(window)
+        list(APPEND failures "${service} reaches the window header ${header} (through ${file})")
+      else()
+        list(APPEND queue "${header}")
+      endif()
+    endforeach()
+  endwhile()
+endforeach()
+
+if(failures)
+  list(JOIN failures "\n" text)
+  message(FATAL_ERROR "${text}")
+endif()
