@@ -26,8 +26,8 @@ constexpr IntegerType IntegerTypes[] = {
     {"UNSIGNED64", false, 64, 8},
 };
 
-// A whole text as an integer: an optional minus sign (radix 10 only), then
-// digits of the radix to its end. Magnitude beyond 64 bits fails. Where
+// A whole text as an integer: an optional plus sign, or a minus sign in
+// radix 10, then digits of the radix to its end. Magnitude beyond 64 bits fails. Where
 // `hexPrefix` allows it, "0x" or "0X" before the digits makes them
 // hexadecimal, in either radix.
 struct ParsedInteger {
@@ -42,6 +42,8 @@ ParsedInteger ParseInteger(std::string_view text, int radix, bool hexPrefix)
     ParsedInteger parsed;
     if (radix == 10 && !text.empty() && text[0] == '-') {
         parsed.Negative = true;
+        text.remove_prefix(1);
+    } else if (!text.empty() && text[0] == '+') {
         text.remove_prefix(1);
     }
     if (radix != 10 && radix != 16)
@@ -127,6 +129,8 @@ EncodeResult IntegerValue(const IntegerType& type, std::string_view text, int ra
 // optional point and fraction, optional exponent), independent of locale.
 EncodeResult RealValue(std::string_view text, double& value)
 {
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+')
+        text.remove_prefix(1);
     if (text.empty())
         return EncodeResult::NotANumber;
     const char* end = text.data() + text.size();
@@ -138,11 +142,23 @@ EncodeResult RealValue(std::string_view text, double& value)
     return EncodeResult::Encoded;
 }
 
+// Blanks around a number change nothing of it.
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace
 
 EncodeResult EncodeWriteValue(std::string_view typeText, std::string_view valueText, int radix, COData& out)
 {
     out.Clear();
+    valueText = TrimBlanks(valueText);
     if (typeText == "BOOLEAN") {
         uint64_t value = 0;
         const EncodeResult result = IntegerValue({"BOOLEAN", false, 1, 1}, valueText, radix, value);

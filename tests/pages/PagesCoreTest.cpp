@@ -376,7 +376,7 @@ TEST(WriteEncoding, EncodesEveryTypeName)
 
 // "0x" or "0X" before hexadecimal digits, as the short integer readings take
 // it; refused where it would be read as digits or the number would wrap.
-TEST(WriteEncoding, AHexPrefixIsTakenByTheTypesUpTo32Bits)
+TEST(WriteEncoding, AHexPrefixBlanksAndAPlusSignAreTakenWhereHarmless)
 {
     using R = EncodeResult;
     const EncodeCase cases[] = {
@@ -399,6 +399,16 @@ TEST(WriteEncoding, AHexPrefixIsTakenByTheTypesUpTo32Bits)
         {"INTEGER64", "0x10", 16, R::NotANumber, {}},    // 40 to 64 bits: every character a digit
         {"UNSIGNED40", "0x10", 16, R::NotANumber, {}},
         {"INTEGER64", "0x10", 10, R::NotANumber, {}},
+        // Blanks around the number and a plus sign are harmless as well.
+        {"UNSIGNED8", " 12 ", 10, R::Encoded, {12}},
+        {"INTEGER16", "+5", 10, R::Encoded, {5, 0}},
+        {"UNSIGNED16", "\t+0x12", 16, R::Encoded, {0x12, 0}},
+        {"REAL32", " +1.5", 10, R::Encoded, {0x00, 0x00, 0xC0, 0x3F}},
+        {"UNSIGNED8", "1 2", 10, R::NotANumber, {}},
+        {"INTEGER8", "+-5", 10, R::NotANumber, {}},
+        {"REAL64", "+-5", 10, R::NotANumber, {}},
+        {"REAL64", "+", 10, R::NotANumber, {}},
+        {"UNSIGNED8", " ", 10, R::NotANumber, {}},
     };
     for (const EncodeCase& c : cases) {
         EncodeResult result{};
