@@ -71,9 +71,8 @@ void GetVal::Pass(TCOObject& record)
             PollTarget* target = PollTargets[place].load();
             if (target == nullptr || !target->Showing)
                 continue;
-            const int skipRow = target->SkipRow;
             const int radix = target->Radix;
-            ReadGrid(*target, skipRow, radix, record, m_thread.StopFlag());
+            ReadGrid(*target, radix, record, m_thread.StopFlag());
             if (target->ValuesWritten)
                 target->ValuesWritten();
             if (target->PageCode >= 1 && target->PageCode <= PageCodeCount)
@@ -83,10 +82,19 @@ void GetVal::Pass(TCOObject& record)
     LowerPollBusy();
 }
 
-void GetVal::ReadGrid(PollTarget& target, int skipRow, int radix, TCOObject& record, const std::atomic<bool>& stop)
+namespace {
+std::atomic<GetVal::PageReadHook> s_pageReadHook{nullptr};
+}  // namespace
+
+void GetVal::SetPageReadHook(PageReadHook hook) { s_pageReadHook = hook; }
+
+void GetVal::ReadGrid(PollTarget& target, int radix, TCOObject& record, const std::atomic<bool>& stop)
 {
+    if (const PageReadHook hook = s_pageReadHook.load())
+        hook(target);
     uint64_t generation = 0;
     const std::vector<PageRows::RowAddress> rows = target.Rows.Snapshot(generation);
+    const int skipRow = target.SkipRow;
     for (const PageRows::RowAddress& row : rows) {
         if (!PollingEnabled || stop)
             return;

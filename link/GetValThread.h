@@ -41,8 +41,15 @@ public:
     // Reads the live rows of one page into its Value column; stops at the
     // first row at which PollingEnabled is clear or `stop` set. A row whose
     // index or sub-index does not parse is left alone: no exchange, no text.
-    static void ReadGrid(PollTarget& target, int skipRow, int radix, TCOObject& record,
-                         const std::atomic<bool>& stop);
+    // The page's SkipRow is taken after the snapshot of its rows: a row that
+    // an edit excludes after that changes its text after it too, so a value
+    // read for it never lands.
+    static void ReadGrid(PollTarget& target, int radix, TCOObject& record, const std::atomic<bool>& stop);
+
+    // Test seam: runs on the polling thread as a pass begins reading a page,
+    // before it takes anything of the page. Null for none.
+    using PageReadHook = void (*)(PollTarget& target);
+    static void SetPageReadHook(PageReadHook hook);
 
 private:
     void Execute();

@@ -388,8 +388,9 @@ void TWindowEditVal::PauseTimerTimer()
         // on (disabled while offline, enabled after its next load).
         EndGridHold();
     }
-    // Closed, nothing updating and no grid held: the next OpenFor starts it.
-    if (!isVisible() && !UpDateTimer->isActive() && DisabledPageCode == 0)
+    // Closed, nothing updating, no grid held and no write pending (a write
+    // is dropped by the tick after the close): the next OpenFor starts it.
+    if (!isVisible() && !UpDateTimer->isActive() && DisabledPageCode == 0 && !WriteIssued)
         PauseTimer->stop();
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr QChar EnterKey(13);
-constexpr const char* OpenedTextProperty = "openedText";
+constexpr const char* InlineEditorProperty = "inlineEditor";
 
 bool IsEnter(const QEvent* event)
 {
@@ -31,7 +31,13 @@ InlineEdit::InlineEdit(ParameterPage& page) : QStyledItemDelegate(&page), m_page
     grid->setItemDelegateForColumn(ColValue, this);
     grid->installEventFilter(this);
     page.Model()->SetValueEditable([this](int row) { return IsWritableValueCell(ColValue, row); });
-    // New rows (a load, a disconnect) end any edit of the old ones.
+    // New rows (a load, a disconnect, an added row) end any edit of the old
+    // ones. The open editor is closed first, as the view closes its own, so
+    // that it goes and the grid has the focus back.
+    connect(page.Model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (m_editor)
+            emit closeEditor(m_editor, QAbstractItemDelegate::NoHint);
+    });
     connect(page.Model(), &QAbstractItemModel::modelReset, this, [this] {
         SetCellEditing(false);
         m_page.Target().SkipRow = -1;
@@ -73,7 +79,13 @@ void InlineEdit::GridSelectCell(int column, int row)
 
 void InlineEdit::GridSetEditText(int, int row, const QString&)
 {
+    if (m_page.Target().SkipRow == row)
+        return;
     m_page.Target().SkipRow = row;
+    // The first change of the row: its cell still holds the last value
+    // polled, which Escape shows again. Taken after SkipRow is set, so no
+    // later read of the drive lands in the cell.
+    m_polledText = m_page.Rows().Cell(ColValue, row);
 }
 
 void InlineEdit::GridKeyPress(QChar key)
@@ -102,14 +114,17 @@ QWidget* InlineEdit::createEditor(QWidget* parent, const QStyleOptionViewItem&, 
 {
     auto* editor = new QLineEdit(parent);
     editor->setFrame(false);
+    m_editor = editor;
+    editor->setProperty(InlineEditorProperty, true);
     const int row = index.row() + 1;
-    // What Escape puts back.
-    editor->setProperty(OpenedTextProperty, index.data(Qt::DisplayRole));
     // Every keystroke goes into the cell at once, so the row keeps the
-    // typed text whatever closes the editor.
+    // typed text whatever closes the editor. The row is kept from the
+    // polling thread before its text changes: the thread takes SkipRow
+    // after its snapshot of the rows, so whatever it read then for the row
+    // never lands over a keystroke.
     connect(editor, &QLineEdit::textEdited, this, [this, row](const QString& text) {
-        m_page.Rows().SetCell(ColValue, row, text.toStdString());
         m_page.GridSetEditText(ColValue, row, text);
+        m_page.Rows().SetCell(ColValue, row, text.toStdString());
     });
     return editor;
 }
@@ -137,13 +152,15 @@ bool InlineEdit::eventFilter(QObject* watched, QEvent* event)
             GridKeyPress(EnterKey);
         return false;
     }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        // Escape drops what was typed: the cell gets back the text it had
-        // when the editor opened.
-        if (const QVariant opened = watched->property(OpenedTextProperty); opened.isValid()) {
-            const QModelIndex current = m_page.Grid()->currentIndex();
-            if (current.column() == ColValue)
-                m_page.Rows().SetCell(ColValue, current.row() + 1, opened.toString().toStdString());
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        watched->property(InlineEditorProperty).isValid()) {
+        // Escape drops what was typed: the row shows its last polled value
+        // and is polled again, so a value the drive changed meanwhile shows.
+        const QModelIndex current = m_page.Grid()->currentIndex();
+        const int row = current.row() + 1;
+        if (current.column() == ColValue && m_page.Target().SkipRow == row) {
+            m_page.Rows().SetCell(ColValue, row, m_polledText);
+            m_page.Target().SkipRow = -1;
         }
     }
     if (!IsEnter(event))

@@ -7,7 +7,9 @@
 // polling thread off that row.
 #pragma once
 
+#include <QPointer>
 #include <QStyledItemDelegate>
+#include <string>
 
 class ParameterPage;
 
@@ -40,4 +42,6 @@ private:
 
     ParameterPage& m_page;
     bool m_cellEditing = false;
+    mutable QPointer<QWidget> m_editor; // the cell's open editor, if any
+    std::string m_polledText; // the edited row's Value as last polled, before the first keystroke
 };

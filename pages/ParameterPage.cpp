@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <new>
+#include <utility>
 
 #include "app/Globals.h"
 #include "app/LanguageLoader.h"
@@ -192,7 +193,9 @@ void ParameterPage::LoadLanguage()
 
 void ParameterPage::FormActivate()
 {
+    // This is what wakes a page whose load failed.
     m_timer->start();
+    StartOnStateChange(m_timer);
 }
 
 void ParameterPage::showEvent(QShowEvent* event)
@@ -212,13 +215,23 @@ void ParameterPage::hideEvent(QHideEvent* event)
 void ParameterPage::mouseReleaseEvent(QMouseEvent* event)
 {
     TForm::mouseReleaseEvent(event);
-    if (m_descriptor.Variant == PageVariant::DialogEdit && event->button() == Qt::LeftButton)
+    const bool endsDoubleClick = std::exchange(m_releaseEndsDoubleClick, false);
+    if (m_descriptor.Variant == PageVariant::DialogEdit && event->button() == Qt::LeftButton && !endsDoubleClick)
         FormClick();
+}
+
+void ParameterPage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The second click of a double click: the first one was the click.
+    m_releaseEndsDoubleClick = true;
+    TForm::mouseDoubleClickEvent(event);
 }
 
 bool ParameterPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick &&
+    // A disabled grid (the value editor holds it) passes its clicks on to
+    // the page, where they are clicks on the page, double clicks included.
+    if (event->type() == QEvent::MouseButtonDblClick && m_grid->isEnabled() &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
         (watched == m_grid->viewport() || watched == m_grid->horizontalHeader()->viewport()))
         GridDblClick();
@@ -263,7 +276,10 @@ void ParameterPage::TimerTimer()
                     m_state = PageState::Loaded;
                     UpdateGridEnabled();
                 } else {
-                    // The timer keeps running, so the next connection loads again.
+                    // The page stays still until it is activated again: later
+                    // connections do not show the load's boxes once more.
+                    m_timer->stop();
+                    StopStartingOnStateChange(m_timer);
                     m_state = PageState::Failed;
                     UpdateGridEnabled();
                     SuspendPolling();

@@ -80,6 +80,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -106,6 +107,7 @@ private:
 
     PageState m_state = PageState::Idle;
     bool m_gridHeld = false;
+    bool m_releaseEndsDoubleClick = false;
     std::string m_objectListPath;
     bool m_lastConnected = false;
     unsigned m_lastConnectionCount = 0;

@@ -26,8 +26,10 @@ constexpr IntegerType IntegerTypes[] = {
     {"UNSIGNED64", false, 64, 8},
 };
 
-// A whole text as an integer: an optional minus sign (radix 10 only), then
-// digits of the radix to its end. Magnitude beyond 64 bits fails.
+// A whole text as an integer: an optional plus sign, or a minus sign in
+// radix 10, then digits of the radix to its end. Magnitude beyond 64 bits fails. Where
+// `hexPrefix` allows it, "0x" or "0X" before the digits makes them
+// hexadecimal, in either radix.
 struct ParsedInteger {
     bool Ok = false;
     bool Overflow = false;
@@ -35,14 +37,22 @@ struct ParsedInteger {
     uint64_t Magnitude = 0;
 };
 
-ParsedInteger ParseInteger(std::string_view text, int radix)
+ParsedInteger ParseInteger(std::string_view text, int radix, bool hexPrefix)
 {
     ParsedInteger parsed;
     if (radix == 10 && !text.empty() && text[0] == '-') {
         parsed.Negative = true;
         text.remove_prefix(1);
+    } else if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
     }
-    if (text.empty() || (radix != 10 && radix != 16))
+    if (radix != 10 && radix != 16)
+        return parsed;
+    if (hexPrefix && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        radix = 16;
+    }
+    if (text.empty())
         return parsed;
     for (char c : text) {
         int digit = -1;
@@ -69,10 +79,19 @@ uint64_t MaxOfWidth(int width)
     return width >= 64 ? UINT64_MAX : (1ULL << width) - 1;
 }
 
+// Where a prefix names hexadecimal digits as the short integer readings take
+// them: before the digits of every type up to 32 bits in radix 16, and of
+// the signed ones in radix 10. The 40- to 64-bit types read hexadecimal
+// digits only, so there "0x10" stays no number rather than a wrong one.
+bool TakesHexPrefix(const IntegerType& type, int radix)
+{
+    return type.Width <= 32 && (radix == 16 || type.Signed);
+}
+
 // The value of an integer type, or a reason why there is none.
 EncodeResult IntegerValue(const IntegerType& type, std::string_view text, int radix, uint64_t& pattern)
 {
-    const ParsedInteger parsed = ParseInteger(text, radix);
+    const ParsedInteger parsed = ParseInteger(text, radix, TakesHexPrefix(type, radix));
     if (!parsed.Ok)
         return EncodeResult::NotANumber;
     if (parsed.Overflow)
@@ -110,6 +129,8 @@ EncodeResult IntegerValue(const IntegerType& type, std::string_view text, int ra
 // optional point and fraction, optional exponent), independent of locale.
 EncodeResult RealValue(std::string_view text, double& value)
 {
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+')
+        text.remove_prefix(1);
     if (text.empty())
         return EncodeResult::NotANumber;
     const char* end = text.data() + text.size();
@@ -121,11 +142,23 @@ EncodeResult RealValue(std::string_view text, double& value)
     return EncodeResult::Encoded;
 }
 
+// Blanks around a number change nothing of it.
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 } // namespace
 
 EncodeResult EncodeWriteValue(std::string_view typeText, std::string_view valueText, int radix, COData& out)
 {
     out.Clear();
+    valueText = TrimBlanks(valueText);
     if (typeText == "BOOLEAN") {
         uint64_t value = 0;
         const EncodeResult result = IntegerValue({"BOOLEAN", false, 1, 1}, valueText, radix, value);

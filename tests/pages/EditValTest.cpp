@@ -379,6 +379,37 @@ TEST_F(EditVal, TheEditorHoldsOneGridAndClosesWithItsPageOrTheConnection)
     EXPECT_TRUE(WaitUntil([&] { return page->State() == PageState::Idle; }));
 }
 
+// A write that a disconnect cuts short leaves no pause behind: the next edit,
+// after a reconnect, keeps its typing when the page is read again.
+TEST_F(EditVal, AWriteCutShortByADisconnectLeavesNoPauseForTheNextEdit)
+{
+    OpenEditorOn("2000");
+    TypeValue("15000");
+    QTest::keyClick(editor->EditValue, Qt::Key_Return);
+    ASSERT_TRUE(editor->WriteIssued);
+    connection->Close(); // no tick of the editor has seen the page read again
+    ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible() && page->State() == PageState::Idle; }));
+    EXPECT_TRUE(WaitUntil([&] { return !editor->WriteIssued; }));
+
+    connection = ConnectToDrive();
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !Cell(page, ColValue, RowOf(page, "2001")).empty(); }));
+    OpenEditorOn("2001");
+    int ticks = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(editor->PauseTimer, &QTimer::timeout, editor, [&ticks] { ++ticks; });
+    SuspendPolling(); // a hand-over holds polling while the user types
+    TypeValue("400");
+    ResumePolling();
+    ASSERT_TRUE(WaitUntil([] { return PageRefreshed[4 - 1].load(); }));
+    const int seen = ticks;
+    ASSERT_TRUE(WaitUntil([&] { return ticks >= seen + 2; }));
+    EXPECT_EQ(editor->EditValue->text(), "400");
+    EXPECT_TRUE(editor->Editing);
+    EXPECT_FALSE(editor->UpDateTimer->isActive());
+    QObject::disconnect(counting);
+}
+
 TEST_F(EditVal, APressOnAFreeSpotDragsTheEditor)
 {
     OpenEditorOn("2000");

@@ -4,10 +4,13 @@
 // off the row, Enter writes the cell's text with the bytes the drive
 // receives, and every failure has its message and writes nothing.
 #include <QApplication>
+#include <condition_variable>
+#include <mutex>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include "app/MainWindow.h"
+#include "link/GetValThread.h"
 #include "od/CODictionary.h"
 #include "pages/PageTestSupport.h"
 #include "pages/ValueEntry.h"
@@ -146,6 +149,8 @@ TEST_F(InlineEditing, EnterWritesTheTypedTextByTypeAndRadix)
         {"INTEGER16", Attr::I16, 2, "ffff", 16, {0xFF, 0xFF}},
         {"INTEGER32", Attr::I32, 4, "-2", 10, {0xFE, 0xFF, 0xFF, 0xFF}},
         {"UNSIGNED32", Attr::U32, 4, "DEADbeef", 16, {0xEF, 0xBE, 0xAD, 0xDE}},
+        {"UNSIGNED16", Attr::U16, 2, "0x1234", 16, {0x34, 0x12}}, // a hexadecimal prefix is harmless
+        {"INTEGER8", Attr::I8, 1, "0x10", 10, {0x10}},
         {"REAL32", Attr::F32, 4, "1.5", 10, {0x00, 0x00, 0xC0, 0x3F}},
         {"REAL32", Attr::F32, 4, "1.5", 16, {0x00, 0x00, 0xC0, 0x3F}},
         {"REAL64", Attr::F64, 8, "1.5", 10, {0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
@@ -288,6 +293,139 @@ TEST_F(InlineEditing, TypingKeepsThePollingThreadOffTheRowUntilTheEditEnds)
     EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
 }
 
+TEST_F(InlineEditing, EscapeShowsTheLatestPolledValueAndReleasesTheRow)
+{
+    const int control = RowOf("6040");
+    // The editor opens on a double click; the drive's value changes before
+    // the first keystroke, and the cell and its editor follow it.
+    ClickCell(control, ColValue);
+    ASSERT_TRUE(CellEditing(page));
+    const QModelIndex cell = page->Model()->index(control - 1, ColValue);
+    QTest::mouseDClick(page->Grid()->viewport(), Qt::LeftButton, {}, page->Grid()->visualRect(cell).center());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "0");
+    drive.Sim().SetValue(0x6040, 0, {0x0B, 0});
+    ASSERT_TRUE(WaitUntil([&] { return editor->text() == "11"; }));
+
+    Type("5");
+    ASSERT_EQ(page->Target().SkipRow, control);
+    drive.Sim().SetValue(0x6040, 0, {0x4D, 0}); // 77, not shown while typed over
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(Cell(page, ColValue, control), "11");
+    EXPECT_EQ(page->Target().SkipRow, -1);
+    EXPECT_TRUE(WaitUntil([&] { return Cell(page, ColValue, control) == "77"; }));
+
+    // Enter now writes what the drive holds, not the text from before.
+    PressEnter();
+    ExpectEnterFinished(control);
+    EXPECT_EQ(drive.Sim().Value(0x6040, 0), (std::vector<uint8_t>{0x4D, 0}));
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+}
+
+namespace {
+// Holds the polling thread where a pass begins reading one page, until the
+// test lets it go: the GUI thread's keystroke then falls between the pass's
+// start and its reading of the row.
+struct PassGate {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    PollTarget* Target = nullptr;
+    bool Held = false;
+    bool Open = false;
+};
+PassGate s_gate;
+
+void HoldPassAtPage(PollTarget& target)
+{
+    std::unique_lock lock(s_gate.Lock);
+    if (&target != s_gate.Target || s_gate.Open)
+        return;
+    s_gate.Held = true;
+    s_gate.Changed.notify_all();
+    s_gate.Changed.wait(lock, [] { return s_gate.Open; });
+}
+
+void OpenGate()
+{
+    {
+        std::lock_guard lock(s_gate.Lock);
+        s_gate.Open = true;
+    }
+    s_gate.Changed.notify_all();
+    GetVal::SetPageReadHook(nullptr);
+}
+} // namespace
+
+TEST_F(InlineEditing, AKeystrokeWhileAPassBeginsThePageKeepsTheDrivesValueOut)
+{
+    const int control = RowOf("6040");
+    const int status = RowOf("6041");
+    ClickCell(control, ColValue);
+    ASSERT_TRUE(CellEditing(page));
+    {
+        std::lock_guard lock(s_gate.Lock);
+        s_gate.Target = &page->Target();
+        s_gate.Held = s_gate.Open = false;
+    }
+    struct GateGuard {
+        ~GateGuard() { OpenGate(); }
+    } guard;
+    GetVal::SetPageReadHook(&HoldPassAtPage);
+    ASSERT_TRUE(WaitUntil([] {
+        std::lock_guard lock(s_gate.Lock);
+        return s_gate.Held;
+    }));
+    // The pass has begun the page; the drive's values change, the user types.
+    drive.Sim().SetValue(0x6040, 0, {0x4D, 0});
+    drive.Sim().SetValue(0x6041, 0, {0x34, 0x12});
+    Type("5");
+    ASSERT_EQ(page->Target().SkipRow, control);
+    OpenGate();
+    // The same pass reads the next row; the typed one keeps its text.
+    ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, status) == "4660"; }));
+    EXPECT_EQ(Cell(page, ColValue, control), "5");
+    PressEnter();
+    ExpectEnterFinished(control);
+    EXPECT_EQ(drive.Sim().Value(0x6040, 0), (std::vector<uint8_t>{5, 0}));
+}
+
+// New rows, from an added object or a reload at a new connection, end an
+// edit of the old ones: no row stays excluded from polling, the grid is in
+// row selection and the editor is closed.
+TEST_F(InlineEditing, NewRowsAndAReloadEndAnEdit)
+{
+    const int control = RowOf("6040");
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload ? "reload" : "new row");
+        ClickCell(control, ColValue);
+        ASSERT_TRUE(CellEditing(page));
+        Type("12");
+        ASSERT_EQ(page->Target().SkipRow, control);
+        ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+        drive.Sim().SetValue(0x6040, 0, {reload ? uint8_t{0x22} : uint8_t{0x21}, 0});
+        if (reload) {
+            connection->Close();
+            ASSERT_TRUE(WaitUntil([&] { return page->State() == PageState::Idle; }));
+            connection = ConnectToDrive();
+            ASSERT_NE(connection, nullptr);
+            ASSERT_TRUE(WaitUntil([&] { return page->State() == PageState::Loaded; }));
+        } else {
+            AddObject(0x3400, "UNSIGNED8", Attr::U8, 1);
+        }
+        EXPECT_EQ(page->Target().SkipRow, -1);
+        EXPECT_TRUE(RowSelection(page));
+        // The editor is closed, not just left behind the new rows.
+        EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+        for (const QLineEdit* left : page->Grid()->viewport()->findChildren<QLineEdit*>())
+            EXPECT_FALSE(left->isVisible());
+        const std::string polled = reload ? "34" : "33";
+        EXPECT_TRUE(WaitUntil([&] { return Cell(page, ColValue, RowOf("6040")) == polled; }))
+            << Cell(page, ColValue, RowOf("6040"));
+    }
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+}
+
 TEST_F(InlineEditing, OnlyTheValueCellOfAWritableRowCanBeEdited)
 {
     const int status = RowOf("6041"); // ro
@@ -315,11 +453,17 @@ TEST_F(InlineEditing, OnlyTheValueCellOfAWritableRowCanBeEdited)
             // Escape drops the typed text.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             EXPECT_EQ(Cell(page, ColValue, c.Row), shown);
-            EXPECT_EQ(QApplication::focusWidget(), page->Grid());
+            // The editor is closed, not just left behind the new rows.
+        EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+        for (const QLineEdit* left : page->Grid()->viewport()->findChildren<QLineEdit*>())
+            EXPECT_FALSE(left->isVisible());
         } else {
             EXPECT_EQ(Cell(page, ColValue, c.Row), shown);
             EXPECT_EQ(page->Target().SkipRow, -1);
-            EXPECT_EQ(QApplication::focusWidget(), page->Grid());
+            // The editor is closed, not just left behind the new rows.
+        EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
+        for (const QLineEdit* left : page->Grid()->viewport()->findChildren<QLineEdit*>())
+            EXPECT_FALSE(left->isVisible());
         }
     }
     // The keyboard moves the current cell as a click does.

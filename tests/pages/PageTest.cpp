@@ -175,7 +175,7 @@ TEST_F(Pages, AReloadLeavesNothingOfTheRowsBefore)
     EXPECT_EQ(Cell(page, ColType, 1), "");
 }
 
-TEST_F(Pages, AMissingOrUnreadableListOrEdsFileFailsThePageUntilTheNextConnection)
+TEST_F(Pages, AMissingOrUnreadableListOrEdsFileFailsThePageUntilItIsActivated)
 {
     struct Case {
         const char* Missing;
@@ -208,17 +208,79 @@ TEST_F(Pages, AMissingOrUnreadableListOrEdsFileFailsThePageUntilTheNextConnectio
         EXPECT_EQ(own[1].Caption, "Warning");
         EXPECT_EQ(own[1].Icon, MessageIcon::Error);
         EXPECT_FALSE(page->Grid()->isEnabled());
+        EXPECT_FALSE(page->Timer()->isActive());
         EXPECT_EQ(page->Rows().RowCount(), 2);
         EXPECT_EQ(Cell(page, ColNumber, 1), "");
 
-        // The file comes back: the next connection loads the page.
+        // The file comes back; activating the page wakes its timer, which
+        // finds the connection unchanged; the next connection loads the page.
         dir.Remove(c.Missing);
         dir.Write(c.Missing, kept);
+        page->ShowForm();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+        EXPECT_EQ(page->State(), PageState::Failed);
         MarkDisconnected();
         ASSERT_TRUE(WaitUntil([page] { return page->State() == PageState::Idle; }));
         MarkConnected();
         EXPECT_TRUE(WaitUntil([page] { return page->State() == PageState::Loaded; }));
         EXPECT_TRUE(page->Grid()->isEnabled());
+        EXPECT_EQ(BoxesOf(boxes, page).size(), 2u);
+        program.reset();
+    }
+}
+
+// A page whose load failed stays still: later connections neither load it
+// nor show its boxes again, on a page of either variant; activating a
+// dialog-edit page loads it for the connection it finds.
+TEST_F(Pages, AFailedPageIsNotReloadedByLaterConnections)
+{
+    struct Case {
+        const char* Page;
+        const char* List;
+        bool Activated; // a dialog-edit page is shown from the menu; an inline-edit page never is
+    } cases[] = {
+        {"WindowCfgDriver", "dictionary/1A2B00C4/CfgDriver.ol", true},
+        {"WindowAutoReverse", "dictionary/1A2B00C4/AutoReverse.ol", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Page);
+        const std::string kept = dir.Read(c.List);
+        dir.Remove(c.List);
+        Start();
+        ParameterPage* page = Page(c.Page);
+        ParameterPage* witness = Page("WindowPropertyDriver");
+        boxes.Clear();
+        MarkConnected();
+        ASSERT_TRUE(WaitUntil([page] { return page->State() == PageState::Failed; }));
+        ASSERT_EQ(BoxesOf(boxes, page).size(), 2u);
+        dir.Write(c.List, kept);
+
+        for (int reconnect = 0; reconnect < 2; ++reconnect) {
+            // A row added to a loaded page goes with its reload: the sign
+            // that the pages have seen the new connection.
+            ASSERT_TRUE(WaitUntil([witness] { return witness->State() == PageState::Loaded; }));
+            witness->AddObjectRow("7777", "00", {"ParameterName=Witness"});
+            MarkDisconnected();
+            if (reconnect == 1) { // seen apart this time, not only by the connection count
+                ASSERT_TRUE(WaitUntil([witness] { return witness->State() == PageState::Idle; }));
+            }
+            MarkConnected();
+            ASSERT_TRUE(WaitUntil([witness] {
+                return witness->State() == PageState::Loaded && RowOf(witness, "7777") < 0;
+            }));
+            EXPECT_EQ(page->State(), PageState::Failed);
+            EXPECT_FALSE(page->Timer()->isActive());
+            EXPECT_EQ(Cell(page, ColNumber, 1), "");
+            EXPECT_EQ(BoxesOf(boxes, page).size(), 2u);
+        }
+        if (c.Activated) {
+            page->ShowForm();
+            page->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(page));
+            EXPECT_TRUE(WaitUntil([page] { return page->State() == PageState::Loaded; }));
+            EXPECT_EQ(BoxesOf(boxes, page).size(), 2u);
+        }
         program.reset();
     }
 }
@@ -350,6 +412,46 @@ TEST_F(Pages, WatchingTimersRestUntilAChangeWakesThem)
     EXPECT_FALSE(flashTimer->isActive());
     EXPECT_TRUE(WaitUntil([] { return WindowDictionaryView->RowCount() == 2; }, 5000));
     EXPECT_TRUE(WaitUntil(allResting, 5000));
+}
+
+// A change runs every watching timer's handler at once, resting or running:
+// with periods of an hour, the windows still follow each change.
+TEST_F(Pages, AChangeRunsEveryWatchingTimerAtOnce)
+{
+    dir.Write("dictionary/1A2B00C4/CfgDriver.ol", Fixture("Page.ol"));
+    dir.Write("dictionary/1A2B00C4.eds", Fixture("Page.eds"));
+    Start();
+    const int hour = 3600 * 1000;
+    std::vector<QTimer*> watching = {MainWindow->findChild<QTimer*>("ProgrammTimer"), WindowDictionaryView->ODTimer};
+    for (const PageDescriptor& row : PageTable)
+        watching.push_back(PageAtOrder(row.PageOrder)->Timer());
+    for (size_t k = 0; k < watching.size(); ++k) {
+        ASSERT_NE(watching[k], nullptr);
+        watching[k]->setInterval(hour);
+        if (k % 2 == 0)
+            watching[k]->start(); // running ones as well as resting ones
+        else
+            watching[k]->stop();
+    }
+    ParameterPage* page = Page("WindowCfgDriver");
+    ParameterPage* basic = Page("WindowBasicOperations");
+
+    MarkConnected();
+    EXPECT_TRUE(WaitUntil([page, basic] {
+        return page->State() == PageState::Loaded && basic->State() == PageState::Loaded;
+    }));
+    EXPECT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }));
+    EXPECT_TRUE(WaitUntil([] { return WindowDictionaryView->RowCount() > 2; }));
+
+    Item(page, "ms500")->trigger();
+    EXPECT_TRUE(WaitUntil([basic] { return Item(basic, "ms500")->isChecked(); }));
+
+    MarkDisconnected();
+    EXPECT_TRUE(WaitUntil([page] { return page->State() == PageState::Idle; }));
+    EXPECT_TRUE(WaitUntil([] { return MainWindow->StatusText() == "Comm status: offline"; }));
+    EXPECT_TRUE(WaitUntil([] { return WindowDictionaryView->RowCount() == 2; }));
+    for (QTimer* timer : watching)
+        EXPECT_EQ(timer->interval(), hour);
 }
 
 TEST_F(Pages, ADisconnectEmptiesAndDisablesEveryPage)

@@ -374,6 +374,49 @@ TEST(WriteEncoding, EncodesEveryTypeName)
     }
 }
 
+// "0x" or "0X" before hexadecimal digits, as the short integer readings take
+// it; refused where it would be read as digits or the number would wrap.
+TEST(WriteEncoding, AHexPrefixBlanksAndAPlusSignAreTakenWhereHarmless)
+{
+    using R = EncodeResult;
+    const EncodeCase cases[] = {
+        {"BOOLEAN", "0x1", 16, R::Encoded, {1}},
+        {"UNSIGNED8", "0xff", 16, R::Encoded, {0xFF}},
+        {"INTEGER8", "0XFF", 16, R::Encoded, {0xFF}},
+        {"UNSIGNED16", "0x1234", 16, R::Encoded, {0x34, 0x12}},
+        {"INTEGER24", "0xFFFFFE", 16, R::Encoded, {0xFE, 0xFF, 0xFF, 0xFF}},
+        {"UNSIGNED32", "0xDEADbeef", 16, R::Encoded, {0xEF, 0xBE, 0xAD, 0xDE}},
+        {"INTEGER8", "0x10", 10, R::Encoded, {0x10}},   // signed decimal reading: "0x" means hexadecimal
+        {"INTEGER16", "-0x10", 10, R::Encoded, {0xF0, 0xFF}},
+        {"INTEGER32", "0x7fffffff", 10, R::Encoded, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"INTEGER8", "0x80", 10, R::OutOfRange, {}},     // 128 would wrap to -128
+        {"UNSIGNED8", "0x100", 16, R::OutOfRange, {}},
+        {"UNSIGNED8", "0x10", 10, R::NotANumber, {}},    // the unsigned decimal reading stops at the x
+        {"BOOLEAN", "0x1", 10, R::NotANumber, {}},
+        {"UNSIGNED8", "0x", 16, R::NotANumber, {}},
+        {"UNSIGNED8", "0x0x1", 16, R::NotANumber, {}},
+        {"UNSIGNED8", "-0x1", 16, R::NotANumber, {}},
+        {"INTEGER64", "0x10", 16, R::NotANumber, {}},    // 40 to 64 bits: every character a digit
+        {"UNSIGNED40", "0x10", 16, R::NotANumber, {}},
+        {"INTEGER64", "0x10", 10, R::NotANumber, {}},
+        // Blanks around the number and a plus sign are harmless as well.
+        {"UNSIGNED8", " 12 ", 10, R::Encoded, {12}},
+        {"INTEGER16", "+5", 10, R::Encoded, {5, 0}},
+        {"UNSIGNED16", "\t+0x12", 16, R::Encoded, {0x12, 0}},
+        {"REAL32", " +1.5", 10, R::Encoded, {0x00, 0x00, 0xC0, 0x3F}},
+        {"UNSIGNED8", "1 2", 10, R::NotANumber, {}},
+        {"INTEGER8", "+-5", 10, R::NotANumber, {}},
+        {"REAL64", "+-5", 10, R::NotANumber, {}},
+        {"REAL64", "+", 10, R::NotANumber, {}},
+        {"UNSIGNED8", " ", 10, R::NotANumber, {}},
+    };
+    for (const EncodeCase& c : cases) {
+        EncodeResult result{};
+        EXPECT_EQ(Encoded(c, result), c.Bytes) << c.Type << " " << c.Text << " radix " << c.Radix;
+        EXPECT_EQ(result, c.Result) << c.Type << " " << c.Text << " radix " << c.Radix;
+    }
+}
+
 TEST(WriteEncoding, NeverWritesACutWrappedOrHalfReadValue)
 {
     using R = EncodeResult;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -204,6 +205,39 @@ TEST_F(Recorded, ClosingTheEditorThroughTheWindowManagerReleasesItsPage)
     EXPECT_EQ(beeps, 0);
     OpenEditorOn(page, "2001");
     EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2001u);
+}
+
+// While the editor holds the page's grid, a double click anywhere on the
+// page is one click on the page: the editor stays where it is, on its object.
+TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
+{
+    OpenEditorOn(page, "2000");
+    const QPoint placed = editor->pos();
+    const QString caption = editor->windowTitle();
+    ASSERT_GE(page->Rows().RowCount(), 10);
+    const QHeaderView* header = page->Grid()->horizontalHeader();
+    // Row 9 and the header, left of the editor, which lies right of the cursor.
+    const QModelIndex row9 = page->Model()->index(9 - 1, ColIndex);
+    const QPoint spots[] = {
+        page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(row9).center()),
+        header->viewport()->mapToGlobal(QPoint(header->sectionPosition(ColIndex) + 20, header->height() / 2)),
+    };
+    int clicks = 0;
+    for (const QPoint& spot : spots) {
+        SCOPED_TRACE(clicks);
+        ASSERT_FALSE(editor->frameGeometry().contains(spot));
+        ++clicks;
+        ClickAt(spot, 2);
+        EXPECT_TRUE(WaitUntil([&] { return beeps >= clicks && flashes >= clicks; }));
+        ProcessEventsFor(300);
+        EXPECT_EQ(beeps, clicks);
+        EXPECT_EQ(flashes, clicks);
+        EXPECT_EQ(editor->pos(), placed);
+        EXPECT_EQ(editor->windowTitle(), caption);
+        EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2000u);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(page->Grid()->isEnabled());
+    }
 }
 
 TEST_F(Recorded, APageGetsItsGridBackAfterAReconnect)
