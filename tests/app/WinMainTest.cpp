@@ -495,9 +495,11 @@ TEST_F(StartUp, DisconnectDoesNothingOfflineAndClosingTheMainWindowDisconnectsFi
     EXPECT_TRUE(boxes.Boxes.empty());
     EXPECT_TRUE(drive.Sim().Transcript().empty());
 
-    // After the first scan, which would drop a drive it had not listed.
+    // After a scan of its own, which would drop a drive it had not listed and
+    // whose probe must not hold the drive's port when the test takes it.
+    const int scansBefore = WindowDevList->AppliedScanCount();
     DeviceChanged = true;
-    ASSERT_TRUE(WaitUntil([] { return WindowDevList->AppliedScanCount() >= 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return WindowDevList->AppliedScanCount() > scansBefore; }, 10000));
     ASSERT_TRUE(ConnectAsTheDeviceListDoes());
     ASSERT_TRUE(WaitUntil([] { return MainWindow->StatusText().contains("online"); }));
 

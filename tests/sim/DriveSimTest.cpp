@@ -208,6 +208,9 @@ TEST_F(DriveSimTest, ReadsOfWriteOnlyObjectsAreRefusedAndWritesTaken)
     Drive().SetObject(0x3010, 0, {1, Attr::WriteOnly | Attr::U8, {0}, {}, {}});
     Drive().SetObject(0x3011, 0, {1, Attr::ReadWrite | Attr::U8, {7}, {}, {}});
     ASSERT_TRUE(link.OpenSession());
+    // The drive ends the exchange after the host has its answer: let it end,
+    // or it would count as the read's.
+    ASSERT_TRUE(Drive().WaitForFinished(1, 5000));
     Drive().ClearTranscript();
 
     TCOObject entry;
