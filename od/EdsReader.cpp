@@ -326,6 +326,9 @@ static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& line
     AppendSummary(lines, result.FileInfo);
 
     dictionary.Clear();
+    // Usable only once the reading has finished: one that an allocation
+    // failure cuts short leaves part of a dictionary.
+    dictionary.Usable = false;
     // Side index of the entries by index and subindex: the same answer as a
     // Find walk without its cost on large files.
     std::unordered_map<uint32_t, TCOObject*> byKey;
