@@ -336,13 +336,18 @@ static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& line
 
     TCOObject* current = nullptr;  // the entry the section's keys go to
     TCOObject* pending = nullptr;  // a new entry, appended when its section ends
+    struct DropPending {
+        TCOObject*& entry;
+        ~DropPending() { delete entry; }  // an allocation failure left it unappended
+    } dropPending{pending};
     int count = 0;
 
     auto endSection = [&] {
         if (pending != nullptr) {
-            dictionary.Append(pending);
-            byKey.emplace((uint32_t(pending->Index) << 8) | pending->SubIndex, pending);
+            TCOObject* const appended = pending;
             pending = nullptr;
+            dictionary.Append(appended);
+            byKey.emplace((uint32_t(appended->Index) << 8) | appended->SubIndex, appended);
         }
         current = nullptr;
     };
