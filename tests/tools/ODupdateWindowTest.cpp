@@ -86,6 +86,7 @@ protected:
         connection.reset();
         program.reset();
         Link.saveTiming = Vorxmaster::SaveTiming{};
+        Link.processMessages = nullptr;
     }
 
     // Clicks PathButton and picks `path` in the file dialog that opens;
