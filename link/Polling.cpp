@@ -14,6 +14,11 @@ std::atomic<bool> PageRefreshed[PageCodeCount];
 namespace {
 std::mutex s_busyLock;
 std::condition_variable s_busyLowered;
+// ResumePolling's look at the link's holder and its setting of the flag are
+// one step against SuspendPolling's clearing: a download that takes the
+// link and then suspends polling cannot have its clearing undone by a
+// ResumePolling that looked before the hold.
+std::mutex s_enabling;
 }  // namespace
 
 static void ClearPageRefreshed()
@@ -24,7 +29,10 @@ static void ClearPageRefreshed()
 
 void SuspendPolling()
 {
-    PollingEnabled = false;
+    {
+        std::lock_guard lock(s_enabling);
+        PollingEnabled = false;
+    }
     {
         // Looks at PollBusy every 10 ms at the latest; the end of a pass
         // wakes it sooner.
@@ -40,6 +48,7 @@ void ResumePolling()
     ClearPageRefreshed();
     // While a download holds the link, nobody else's hand-back may start
     // polling in the middle of it; the download resumes polling itself.
+    std::lock_guard lock(s_enabling);
     if (Link.HeldByOtherThread())
         return;
     PollingEnabled = true;

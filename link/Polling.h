@@ -9,7 +9,8 @@
 // While another thread holds `Link` (a dictionary download), ResumePolling
 // from any other thread leaves polling off, and that thread's exchanges are
 // refused by the session: writers, store/restore and disconnects cannot
-// interleave with the download.
+// interleave with the download. A holder that takes the link and then calls
+// SuspendPolling leaves polling off whatever ResumePolling runs meanwhile.
 #pragma once
 
 #include <atomic>

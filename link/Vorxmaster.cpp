@@ -46,13 +46,26 @@ bool SerialNumberByte(uint8_t byte) { return byte >= 0x20 && byte != 0x7F && !(b
 template <typename Body>
 bool Vorxmaster::Exchange(Body body)
 {
+    // Refused before the lock too: the holder's exchange may be a save that
+    // waits seconds for its answer.
+    if (HeldByOtherThread())
+        return false;
     std::lock_guard lock(m_exchange);
     if (HeldByOtherThread())
         return false;
+    if (m_answerOwed && !OwedAnswerSettled())
+        return false;
     m_commandSent = false;
+    m_lastReceiveFailed = false;
     const bool ok = body();
-    if (!ok && m_commandSent)
+    if (!ok && m_commandSent) {
         m_resync = true;
+        // Given up on a silent drive that is still there: its answer may come.
+        if (m_lastReceiveFailed && !VComPortGone(Port)) {
+            m_answerOwed = true;
+            m_owedSince = std::chrono::steady_clock::now();
+        }
+    }
     if (m_commandSent)
         m_lastExchangeEnd = CoarseNow();
     return ok;
@@ -72,6 +85,7 @@ void Vorxmaster::Release()
         m_openPort = 0;
         _Vorx_CloseCOM(&Port);
         m_open = false;
+        m_answerOwed = false;
     }
 }
 
@@ -85,10 +99,13 @@ bool Vorxmaster::HeldByOtherThread() const
 
 bool Vorxmaster::OpenPort(const char16_t* portName)
 {
+    if (HeldByOtherThread())
+        return false;
     std::lock_guard lock(m_exchange);
     if (HeldByOtherThread())
         return false;
     m_resync = false;
+    m_answerOwed = false;
     const bool opened = _Vorx_OpenCOM(portName, &Port) != 0;
     m_open = opened;
     m_openPort = opened ? Port : 0;
@@ -97,6 +114,8 @@ bool Vorxmaster::OpenPort(const char16_t* portName)
 
 uint8_t Vorxmaster::InitPort()
 {
+    if (HeldByOtherThread())
+        return 0;
     std::lock_guard lock(m_exchange);
     if (HeldByOtherThread())
         return 0;
@@ -105,19 +124,29 @@ uint8_t Vorxmaster::InitPort()
 
 void Vorxmaster::ClosePort()
 {
+    // The holder's series ends first (a download stops between objects, a
+    // save stops waiting for its answer). Asked for without the exchange
+    // lock, which the holder's save may keep for seconds.
+    if (HeldByOtherThread()) {
+        m_closePending = true;
+        if (HeldByOtherThread())
+            return;  // Release carries it out
+        // The hold ended meanwhile: Release may have missed the request.
+    }
     std::lock_guard lock(m_exchange);
-    // A second close (the monitor dropped the drive, then the user
-    // disconnects) must not close a handle the library has since reused.
-    if (!m_open)
-        return;
-    // The holder's series ends first (a download stops between objects).
     if (HeldByOtherThread()) {
         m_closePending = true;
         return;
     }
+    m_closePending = false;
+    // A second close (the monitor dropped the drive, then the user
+    // disconnects) must not close a handle the library has since reused.
+    if (!m_open)
+        return;
     m_openPort = 0;
     _Vorx_CloseCOM(&Port);
     m_open = false;
+    m_answerOwed = false;
 }
 
 bool Vorxmaster::IsOpen() const { return m_open; }
@@ -138,6 +167,8 @@ int Vorxmaster::ReceiveTimeout() const
 
 uint8_t Vorxmaster::SendBytes(const void* bytes, uint8_t length)
 {
+    if (HeldByOtherThread())
+        return 0;
     std::lock_guard lock(m_exchange);
     if (HeldByOtherThread())
         return 0;
@@ -146,6 +177,8 @@ uint8_t Vorxmaster::SendBytes(const void* bytes, uint8_t length)
 
 bool Vorxmaster::ReceiveBytes(void* buffer, uint8_t length)
 {
+    if (HeldByOtherThread())
+        return false;
     std::lock_guard lock(m_exchange);
     if (HeldByOtherThread())
         return false;
@@ -163,7 +196,9 @@ bool Vorxmaster::Receive(void* buffer, uint8_t length)
 {
     if (length == 0)
         return true;
-    return _Vorx_Receive(Port, static_cast<uint8_t*>(buffer), length) != 0;
+    const bool received = _Vorx_Receive(Port, static_cast<uint8_t*>(buffer), length) != 0;
+    m_lastReceiveFailed = !received;
+    return received;
 }
 
 bool Vorxmaster::ExpectAck()
@@ -205,6 +240,29 @@ void Vorxmaster::DrainUntilQuiet()
         break;  // quiet for resyncQuietMs, or the port has gone
     }
     VComSetReceiveTimeout(Port, portTimeout);
+    m_lastReceiveFailed = false;  // a quiet line is what the drain waits for
+}
+
+bool Vorxmaster::OwedAnswerSettled()
+{
+    if (std::chrono::steady_clock::now() - m_owedSince >= std::chrono::milliseconds(lateAnswerLimitMs)) {
+        m_answerOwed = false;  // the drive dropped it: the line is quiet for good
+        return true;
+    }
+    // Whatever has come is the start of the late answer; the command's drain
+    // takes the rest. Nothing yet: the drive is still busy with it.
+    const int portTimeout = VComReceiveTimeout(Port);
+    if (portTimeout < 0)
+        return false;
+    VComSetReceiveTimeout(Port, 0);
+    uint8_t stale = 0;
+    const bool arrived = Receive(&stale, 1);
+    VComSetReceiveTimeout(Port, portTimeout);
+    if (!arrived)
+        return false;
+    m_answerOwed = false;
+    m_resync = true;
+    return true;
 }
 
 bool Vorxmaster::OpenSession()
@@ -400,8 +458,9 @@ bool Vorxmaster::SaveDictionary()
                 result = answer == Ack;
                 break;
             }
-            // A drive that has gone will not answer: no use waiting for it.
-            if (VComPortGone(Port))
+            // A drive that has gone will not answer, and a port about to be
+            // closed has nobody waiting for its answer.
+            if (VComPortGone(Port) || m_closePending)
                 break;
             if (processMessages)
                 processMessages();

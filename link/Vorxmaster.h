@@ -17,6 +17,14 @@
 // still answer it late; the next command first drains the input until the
 // line has been quiet for `resyncQuietMs`, so a late answer never becomes
 // the start of a later one.
+//
+// A quiet line proves nothing while the drive is still busy with the failed
+// operation (a save to its EEPROM): when the host gave up waiting with the
+// drive silent, the drive still owes that answer, and the answer carries
+// nothing that tells it from the answer to a later command. Until some input
+// has arrived (and been drained as stale), every operation is refused
+// (false, nothing sent); the drive is taken to have dropped the answer only
+// after `lateAnswerLimitMs`, or when the port is opened again.
 #pragma once
 
 #include <atomic>
@@ -77,13 +85,18 @@ public:
     // How long the line must stay quiet before the command that follows a
     // failed operation; tests change it.
     int resyncQuietMs = 100;
+    // How long after a time-out the drive's answer is still awaited (see above).
+    int lateAnswerLimitMs = 60000;
+    // The drive has not yet answered an operation the host gave up waiting for.
+    bool AnswerOwed() const { return m_answerOwed; }
 
     // SaveDictionary waits for the drive's answer in attempts: each attempt
     // receives with this short time-out, then runs `processMessages` (if set)
     // and sleeps. 1000 attempts of about 15 ms give a silent drive up after
-    // about 15 s; a port that hangs up ends the wait at once. Tests shorten
-    // these. `processMessages` runs while the exchange lock is held: it must
-    // not reach this session.
+    // about 15 s; a port that hangs up ends the wait at once, and so does a
+    // ClosePort from another thread (a disconnect, the program ending).
+    // Tests shorten these. `processMessages` runs while the exchange lock is
+    // held: it must not reach this session.
     struct SaveTiming {
         int attempts = 1000;
         int attemptReceiveTimeoutMs = 5;
@@ -106,6 +119,9 @@ private:
     // The command byte, its Ack, then the object's index and subindex.
     bool StartObjectCommand(uint8_t command, uint16_t index, uint8_t subIndex);
     void DrainUntilQuiet();
+    // Whether an operation may start: false while the drive still owes an
+    // answer that has not begun to arrive.
+    bool OwedAnswerSettled();
     // Runs one operation's exchange under the lock, unless another thread
     // holds the session; a failure after the command was sent asks the next
     // command to drain first.
@@ -117,6 +133,9 @@ private:
     std::atomic<bool> m_closePending{false};
     bool m_commandSent = false;
     bool m_resync = false;
+    bool m_lastReceiveFailed = false;  // the operation's last receive got nothing in time
+    std::atomic<bool> m_answerOwed{false};
+    std::chrono::steady_clock::time_point m_owedSince{};
     // Within this of the last exchange's end (on a clock of 4 ms ticks) a
     // command counts as following it at once.
     static constexpr std::chrono::milliseconds BackToBack{10};

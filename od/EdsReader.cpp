@@ -462,19 +462,27 @@ static EdsReadResult ParseEdsLineViews(const std::vector<std::string_view>& line
     AppendSummary(lines, result.FileInfo);
 
     dictionary.Clear();
+    // Usable only once the reading has finished: one that an allocation
+    // failure cuts short leaves part of a dictionary.
+    dictionary.Usable = false;
     // Side index of the entries by index and subindex: the same answer as a
     // Find walk without its cost on large files.
     EntriesByAddress byAddress;
 
     TCOObject* current = nullptr;  // the entry the section's keys go to
     TCOObject* pending = nullptr;  // a new entry, appended when its section ends
+    struct DropPending {
+        TCOObject*& entry;
+        ~DropPending() { delete entry; }  // an allocation failure left it unappended
+    } dropPending{pending};
     int count = 0;
 
     auto endSection = [&] {
         if (pending != nullptr) {
-            dictionary.Append(pending);
-            byAddress.Add(pending);
+            TCOObject* const appended = pending;
             pending = nullptr;
+            dictionary.Append(appended);
+            byAddress.Add(appended);
         }
         current = nullptr;
     };

@@ -20,7 +20,8 @@ struct EdsReadResult {
 };
 
 // Empties `dictionary` and fills it from the lines. After an error the entries
-// read so far stay, but the dictionary is marked not Usable.
+// read so far stay, but the dictionary is marked not Usable; so it is when an
+// allocation fails part way (std::bad_alloc escapes).
 EdsReadResult ParseEdsLines(const std::vector<std::string>& lines, const std::string& fileName,
                             Dictionary& dictionary);
 

@@ -3,7 +3,7 @@
 //   tessaline-drive-sim --eds FILE [--serial 16CHARS] [--link PATH]
 //                       [--silent-after N] [--delay MS] [--inner-timeout MS]
 //                       [--wrong-answer CMD:STEP:BYTE] [--wrong-size INDEX:SUB:SIZE]
-//                       [--hang-up CMD:STEP]
+//                       [--hang-up CMD:STEP] [--delay-answer CMD:STEP:MS]
 //
 // Prints the slave's path as its first line, then serves until SIGTERM or
 // SIGINT (or until a --hang-up fault made the drive vanish). Numbers may be
@@ -27,7 +27,7 @@ void Usage()
                  "usage: tessaline-drive-sim --eds FILE [--serial 16CHARS] [--link PATH]\n"
                  "       [--silent-after N] [--delay MS] [--inner-timeout MS]\n"
                  "       [--wrong-answer CMD:STEP:BYTE] [--wrong-size INDEX:SUB:SIZE]\n"
-                 "       [--hang-up CMD:STEP]\n");
+                 "       [--hang-up CMD:STEP] [--delay-answer CMD:STEP:MS]\n");
 }
 
 bool ParseNumbers(const char* text, size_t count, std::vector<unsigned long>& out)
@@ -105,6 +105,13 @@ int main(int argc, char** argv)
                 bad(arg.c_str());
             sim.SetWrongSize(static_cast<uint16_t>(n[0]), static_cast<uint8_t>(n[1]),
                              static_cast<uint32_t>(n[2]));
+        } else if (arg == "--delay-answer") {
+            // One answer of every such operation comes late (a save to a
+            // slow EEPROM); a long delay plays a drive that never answers.
+            if (!ParseNumbers(need(), 3, n))
+                bad(arg.c_str());
+            sim.AddStepFault({static_cast<uint8_t>(n[0]), static_cast<int>(n[1]), SimFaultAction::Delay, 0,
+                              static_cast<int>(n[2]), true});
         } else if (arg == "--hang-up") {
             if (!ParseNumbers(need(), 2, n))
                 bad(arg.c_str());

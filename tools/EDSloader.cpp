@@ -36,7 +36,10 @@ void EDSloader::Execute()
             m_thread.WaitForWake();
             continue;
         }
+        // A stop click that came after the last download cleared its request
+        // and before it lowered LoaderBusy is not meant for this one.
         StartRequest = false;
+        AbortRequest = false;
         LoaderBusy = true;
         RunDownload();
     }

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <algorithm>
+#include <new>
 #include <QDate>
 #include <QGroupBox>
 #include <QLabel>
@@ -103,14 +104,25 @@ TWindowEditSN::TWindowEditSN(QWidget* owner) : TForm("WindowEditSN", "TWindowEdi
 bool TWindowEditSN::FillItemBox(const std::string& relativePath, QComboBox* box, std::vector<std::string>& items)
 {
     TextLines lines;
-    if (!LoadTextLines(AppPath(relativePath), lines)) {
+    switch (ReadTextFile(AppPath(relativePath), lines)) {
+    case TextFileStatus::Read:
+        break;
+    case TextFileStatus::Unreadable:
         LanguageFileMissing(relativePath, MainWindow);
         return false;
+    case TextFileStatus::NoMemory:
+        MemoryAllocationFatal(MainWindow);
+        return false;
     }
-    items = ReadSerialItemList(lines);
-    box->clear();
-    for (const std::string& item : items)
-        box->addItem(QString::fromStdString(item));
+    try {
+        items = ReadSerialItemList(lines);
+        box->clear();
+        for (const std::string& item : items)
+            box->addItem(QString::fromStdString(item));
+    } catch (const std::bad_alloc&) {
+        MemoryAllocationFatal(MainWindow);
+        return false;
+    }
     box->setCurrentIndex(0);
     return true;
 }

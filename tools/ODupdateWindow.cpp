@@ -136,6 +136,10 @@ void TWindowODupdate::PathButtonClick()
     try {
         result = ParseEdsFile(path.toStdString(), *target);
     } catch (const std::bad_alloc&) {
+        // Cut short after it had emptied the dictionary: what is left is no
+        // longer the file the summary describes.
+        if (!target->Usable)
+            FileInfo->clear();
         ShowMessageBox(MainWindow, "Memory allocation error.", "Error", MessageIcon::Error);
         return;
     }

@@ -1,24 +1,39 @@
 // An allocation that fails while a data file is read: every reader whose
 // failure is fatal ends with "Memory allocation error. Application will be
 // closed." from the one shared place, and never through the exception
-// display. This binary's operator new refuses any single allocation from a
-// set size on, and the file under test is made bigger than that.
+// display; the download window's EDS reading shows "Memory allocation
+// error." and leaves nothing usable behind. This binary's operator new
+// refuses any single allocation from a set size on, and the file under test
+// is made bigger than that; or one allocation of a given size part way.
 #include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <atomic>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
+#include <thread>
 
 #include "app/Globals.h"
 #include "app/MainWindow.h"
 #include "app/WinMain.h"
 #include "app/Windows.h"
 #include "link/Polling.h"
+#include "od/CODictionary.h"
 #include "platform/ProcessExit.h"
 #include "support/TestSupport.h"
+#include "tools/ODupdateWindow.h"
 
 namespace {
 std::atomic<size_t> s_refuseFrom{0};  // 0: every allocation is served
+// Besides: the n-th allocation of exactly this size made by one thread fails
+// (a reading cut short part way, where every allocation is small).
+std::atomic<size_t> s_refuseSize{0};
+std::atomic<int> s_sizedAllocationsLeft{0};
+std::atomic<std::thread::id> s_refusingThread{};
 }  // namespace
 
 void* operator new(size_t size)
@@ -26,6 +41,11 @@ void* operator new(size_t size)
     const size_t limit = s_refuseFrom.load(std::memory_order_relaxed);
     if (limit != 0 && size >= limit)
         throw std::bad_alloc();
+    if (size == s_refuseSize.load(std::memory_order_relaxed) && std::this_thread::get_id() == s_refusingThread.load() &&
+        --s_sizedAllocationsLeft == 0) {
+        s_refuseSize = 0;
+        throw std::bad_alloc();
+    }
     if (void* memory = std::malloc(size == 0 ? 1 : size))
         return memory;
     throw std::bad_alloc();
@@ -118,4 +138,107 @@ TEST_F(AllocationFailure, TheDriveTypesFileEndsTheProgramWithTheMessage)
     ASSERT_EQ(boxes.Boxes.size(), 1u) << boxes.Texts().join("\n").toStdString();
     EXPECT_EQ(boxes.Boxes[0].Text, "Memory allocation error. Application will be closed.");
     EXPECT_EQ(boxes.Boxes[0].Owner, MainWindow);
+}
+
+TEST_F(AllocationFailure, TheSerialNumberEditorsListsEndTheProgramWithTheMessage)
+{
+    for (const char* file : {"settings/ModelItemList.cfg", "settings/LineItemList.cfg"}) {
+        SCOPED_TRACE(file);
+        TempAppDir own;
+        MessageRecorder recorder;
+        KillRecorder killed;
+        own.Write(file, Bloated(own.Read(file)));
+        StartRefusing();
+        ASSERT_EQ(recorder.Boxes.size(), 1u) << recorder.Texts().join("\n").toStdString();
+        EXPECT_EQ(recorder.Boxes[0].Text, "Memory allocation error. Application will be closed.");
+        EXPECT_EQ(recorder.Boxes[0].Caption, "Error");
+        EXPECT_EQ(recorder.Boxes[0].Icon, MessageIcon::Error);
+        EXPECT_EQ(recorder.Boxes[0].Owner, static_cast<QWidget*>(MainWindow));
+        EXPECT_EQ(killed.Count, 1);
+        EXPECT_EQ(CreatedWindowNames().last(), "WindowEditSN");
+        DestroyAllWindows();
+    }
+}
+
+namespace {
+// Clicks the download window's PathButton and picks `path` in its file
+// dialog; `onAccept` runs once the dialog has taken it, before the reading.
+void ReadEdsFile(const std::string& path, const std::function<void()>& onAccept = {})
+{
+    auto* picker = new QTimer(WindowODupdate);
+    const QString chosen = QString::fromStdString(path);
+    QObject::connect(picker, &QTimer::timeout, [picker, chosen, onAccept] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        picker->stop();
+        picker->deleteLater();
+        if (onAccept)
+            QObject::connect(dialog, &QDialog::accepted, dialog, onAccept, Qt::SingleShotConnection);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    picker->start(10);
+    WindowODupdate->PathButtonClick();
+}
+
+std::string ManyObjects(int count)
+{
+    std::string text = "[DeviceInfo]\nVendorName=Big maker\nProductName=Big drive\n";
+    for (int i = 0; i < count; ++i)
+        text += "[" + std::to_string(3000 + i) + "]\nDataType=0x0006\nAccessType=rw\nDefaultValue=" + std::to_string(i) + "\n";
+    return text;
+}
+}  // namespace
+
+// A reading cut short after it had emptied the dictionary leaves nothing
+// usable and no summary of the file before it; one cut short while the file
+// is loaded (its line list cannot be made) changes nothing.
+TEST_F(AllocationFailure, AnEdsReadingCutShortLeavesNothingUsable)
+{
+    CreateAllWindows();
+    ASSERT_NE(WindowODupdate, nullptr);
+    QPlainTextEdit* summary = WindowODupdate->FileInfo;
+    dir.Write("small.eds", "[1000]\nDataType=0x0007\nDefaultValue=1\n");
+    dir.Write("big.eds", ManyObjects(400));
+    dir.Write("huge.eds", Bloated(ManyObjects(2)));
+    const QString smallSummary = "File name: small.eds\nLines: 3\nObject count: 1";
+
+    ReadEdsFile(dir.File("small.eds"));
+    ASSERT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+    ASSERT_EQ(summary->toPlainText(), smallSummary);
+
+    s_refuseFrom = Limit;
+    ReadEdsFile(dir.File("huge.eds"));
+    s_refuseFrom = 0;
+    EXPECT_EQ(boxes.Texts(), QStringList{"Memory allocation error."});
+    EXPECT_EQ(summary->toPlainText(), smallSummary);
+    ASSERT_NE(LoadedDictionary, nullptr);
+    EXPECT_TRUE(LoadedDictionary->Usable);
+
+    // Cut short at the fiftieth object of four hundred.
+    boxes.Clear();
+    ReadEdsFile(dir.File("big.eds"), [] {
+        s_sizedAllocationsLeft = 50;
+        s_refusingThread = std::this_thread::get_id();
+        s_refuseSize = sizeof(TCOObject);
+    });
+    const bool cut = s_refuseSize == 0;
+    s_refuseSize = 0;
+    ASSERT_TRUE(cut) << "the reading was not cut short";
+    ASSERT_EQ(boxes.Boxes.size(), 1u) << boxes.Texts().join("|").toStdString();
+    EXPECT_EQ(boxes.Boxes[0].Text, "Memory allocation error.");
+    EXPECT_EQ(boxes.Boxes[0].Caption, "Error");
+    EXPECT_EQ(boxes.Boxes[0].Owner, static_cast<QWidget*>(MainWindow));
+    EXPECT_EQ(WindowODupdate->EDSPathEdit->text(), QString::fromStdString(dir.File("big.eds")));
+    ASSERT_NE(LoadedDictionary, nullptr);
+    EXPECT_FALSE(LoadedDictionary->Usable);
+    EXPECT_TRUE(summary->toPlainText().isEmpty()) << summary->toPlainText().toStdString();
+
+    // Read again whole, it is usable.
+    boxes.Clear();
+    ReadEdsFile(dir.File("big.eds"));
+    EXPECT_TRUE(boxes.Boxes.empty());
+    EXPECT_TRUE(LoadedDictionary->Usable);
+    EXPECT_TRUE(summary->toPlainText().endsWith("Object count: 400"));
 }

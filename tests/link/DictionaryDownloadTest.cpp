@@ -153,20 +153,26 @@ TEST_F(DownloadTest, AFailedEntryIsNeitherSavedNorRebooted)
     EXPECT_EQ(Drive().RebootCount(), 0);
 }
 
-TEST_F(DownloadTest, TheSaveAnsweredLateSucceedsAndNeverAnsweredFailsButStillReboots)
+TEST_F(DownloadTest, TheSaveAnsweredLateSucceedsAndAnUnansweredOneFailsWithoutAReboot)
 {
     Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Delay, 0, 300});
     Download();
     EXPECT_EQ(log, Plus(SentLines, {"Transmission completely\r\nSaving... Wait...", "Save to EEPROM success",
                                     "Reboot...", "Ok!"}));
+    EXPECT_TRUE(WaitUntil([&] { return Drive().RebootCount() == 1; }));
 
+    // A drive silent after the save may still be saving: an Ack to the
+    // reboot command could be the save's, so the reboot is not sent.
     log.clear();
+    Drive().ClearTranscript();
     Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Silence});
     link.saveTiming = {20, 5, 1};
     Download();
     EXPECT_EQ(log, Plus(SentLines, {"Transmission completely\r\nSaving... Wait...", "Save to EEPROM fail",
-                                    "Reboot...", "Ok!"}));
-    EXPECT_TRUE(WaitUntil([&] { return Drive().RebootCount() == 2; }));
+                                    "Reboot...", "Error!"}));
+    ASSERT_TRUE(Drive().WaitForFinished(5, 5000));
+    EXPECT_EQ(Commands().back(), CmdSaveDictionary);
+    EXPECT_EQ(Drive().RebootCount(), 1);
 }
 
 TEST_F(DownloadTest, ADriveRemovedMidDownloadFailsTheRestQuicklyAndIsNotSaved)

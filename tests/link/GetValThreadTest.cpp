@@ -2,6 +2,7 @@
 // reads, in which order, the texts it writes, and the hand-over of the link.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -250,6 +251,34 @@ TEST_F(PollingTest, SuspendPollingKeepsThePollingThreadOffTheLink)
     const size_t before = port.Drive().Transcript().size();
     ResumePolling();
     EXPECT_TRUE(WaitFor([&] { return port.Drive().Transcript().size() > before + 5; }));
+}
+
+// A download takes the link and then suspends polling while the GUI thread
+// hands the link back (a page's write ends): however the two meet, polling
+// is off for as long as the link is held.
+TEST(HandOver, AResumeMeetingAHoldNeverLeavesPollingOnDuringIt)
+{
+    std::atomic<bool> done{false};
+    std::atomic<long> resumes{0};
+    std::thread gui([&] {
+        while (!done) {
+            ResumePolling();
+            ++resumes;
+        }
+    });
+    int onWhileHeld = 0;
+    for (int round = 0; round < 300000 && onWhileHeld == 0; ++round) {
+        Link.Hold();
+        SuspendPolling();
+        for (int look = 0; look < 20; ++look)
+            onWhileHeld += PollingEnabled ? 1 : 0;
+        Link.Release();
+    }
+    done = true;
+    gui.join();
+    SuspendPolling();
+    EXPECT_EQ(onWhileHeld, 0);
+    EXPECT_GT(resumes, 0);
 }
 
 // Without a drive, with polling suspended or no page showing the thread

@@ -3,6 +3,7 @@
 #include "tests/link/LinkTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include <unistd.h>
@@ -630,19 +631,91 @@ TEST_F(LinkFailureTest, ALateSaveAnswerNeverShiftsASerialNumber)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber);
 }
 
-TEST_F(LinkFailureTest, ASecondSaveIsNotAnsweredByTheFirstOnesLateAck)
+// A save answered after the host gave up, and at once another operation,
+// whose own answer from the drive is a refusal: a true could only be built
+// on the save's late Ack. The drive's line falls quiet long before it
+// answers, as a drive busy with its EEPROM does.
+TEST_F(LinkFailureTest, NothingAfterALateSaveTakesItsAckForItsOwnAnswer)
 {
-    // The first save is answered 1.6 s late, after the host gave up (about
-    // 1 s) and while a second save waits; the drive refuses the second.
-    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Delay, 0, 1600});
-    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::WrongByte, DriveSim::Refused});
-    link.saveTiming = {50, 20, 0};
-    link.resyncQuietMs = 1000;
+    link.saveTiming = {10, 5, 1};
+    link.resyncQuietMs = 20;
+    for (const auto& op : AllOperations()) {
+        SCOPED_TRACE(op.name);
+        Drive().ClearFaults();
+        Drive().ClearTranscript();
+        Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Delay, 0, 300});
+        Drive().AddStepFault({op.command, 1, SimFaultAction::WrongByte, DriveSim::Refused});
+        ASSERT_FALSE(link.SaveDictionary());
+        EXPECT_TRUE(link.AnswerOwed());
+        EXPECT_FALSE(op.run(link));
+
+        // Once the late answer has come, the next operation has its own.
+        Drive().ClearFaults();
+        ASSERT_TRUE(Drive().WaitForFinished(1, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return Drive().Transcript().back().Finished; }));
+        TCOObject entry;
+        ASSERT_TRUE(link.ReadObject(0x2000, 0, entry));
+        EXPECT_EQ(Data(entry.Value), std::vector<uint8_t>{7});
+        EXPECT_FALSE(link.AnswerOwed());
+    }
+}
+
+// A drive that never answers: until it does, nothing is sent to it; it is
+// taken to have dropped the answer after the limit, or on a new opening.
+TEST_F(LinkFailureTest, AnAnswerNeverGivenHoldsTheLinkUntilTheLimitOrAReopening)
+{
+    link.saveTiming = {10, 5, 1};
+    TCOObject entry;
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "reopened" : "limit");
+        Drive().ClearTranscript();
+        Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Silence});
+        ASSERT_FALSE(link.SaveDictionary());
+        EXPECT_FALSE(link.ReadObject(0x2000, 0, entry));
+        EXPECT_FALSE(link.OpenSession());
+        ASSERT_TRUE(WaitUntil([&] { return Drive().Transcript().back().Finished; }));
+        EXPECT_EQ(Drive().Transcript().back().Command, CmdSaveDictionary) << "sent to a drive that still owes an answer";
+
+        if (reopen) {
+            link.ClosePort();
+            ASSERT_TRUE(link.OpenPort(port.Name16()));
+            link.SetReceiveTimeout(2000);
+        } else {
+            link.lateAnswerLimitMs = 0;
+        }
+        EXPECT_TRUE(link.ReadObject(0x2000, 0, entry));
+        EXPECT_FALSE(link.AnswerOwed());
+        link.lateAnswerLimitMs = 60000;
+    }
+}
+
+// A disconnect (or the program ending) while the download thread's save
+// waits for a silent drive: the close does not wait behind the save, and
+// the save stops waiting at its next attempt.
+TEST_F(LinkFailureTest, ACloseFromAnotherThreadEndsTheSavesWait)
+{
+    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Silence});
+    link.saveTiming = Vorxmaster::SaveTiming{};  // about 15 s
+    std::atomic<bool> closeReturned{false};
+    int attempts = 0;
+    int attemptsAfterClose = 0;
+    link.processMessages = [&] {
+        ++attempts;
+        attemptsAfterClose += closeReturned;
+    };
+    std::thread disconnect([&] {
+        ASSERT_TRUE(WaitUntil([&] { return !Drive().Transcript().empty(); }));
+        link.ClosePort();
+        closeReturned = true;
+    });
+    link.Hold();
     EXPECT_FALSE(link.SaveDictionary());
-    EXPECT_FALSE(link.SaveDictionary());
-    const auto transcript = Finished(2);
-    ASSERT_EQ(transcript.size(), 2u);
-    EXPECT_EQ(transcript[1].Sent(), std::vector<uint8_t>{DriveSim::Refused});
+    disconnect.join();
+    EXPECT_LT(attempts, link.saveTiming.attempts);
+    EXPECT_LE(attemptsAfterClose, 1);
+    EXPECT_TRUE(link.IsOpen());  // until the hold ends
+    link.Release();
+    EXPECT_FALSE(link.IsOpen());
 }
 
 TEST_F(LinkFailureTest, ASerialNumberWithControlBytesIsNotTaken)

@@ -273,6 +273,7 @@ TEST_F(DriveSimProgramTest, FaultFlagsMakeTheirOperationFail)
         {{"--wrong-answer", "0x02:1:0x0F"}, openSession},
         {{"--wrong-size", "0x2000:0:4"}, writeByte},
         {{"--delay", "400"}, openSession},
+        {{"--delay-answer", "0x02:1:400"}, openSession},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags[0]);

@@ -5,6 +5,7 @@
 // the preview of the read dictionary.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <atomic>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -86,6 +87,7 @@ protected:
         connection.reset();
         program.reset();
         Link.saveTiming = Vorxmaster::SaveTiming{};
+        Link.processMessages = nullptr;
     }
 
     // Clicks PathButton and picks `path` in the file dialog that opens;
@@ -269,6 +271,58 @@ TEST_F(ODupdate, NoOtherWriterGetsBetweenTheEntriesAndNobodyResumesPollingMeanwh
     LogAfterSummary("Ok!");
     ExpectIdleAgain();
     EXPECT_EQ(drive.Sim().Value(0x2000, 0), before);
+}
+
+// A stop click that landed after the thread had cleared the last download's
+// stop request and before it lowered LoaderBusy is not taken by the next.
+TEST_F(ODupdate, AStopClickThatCameAfterADownloadDoesNotStopTheNextOne)
+{
+    ReadSmallFile();
+    QTest::mouseClick(window->LoadODButton, Qt::LeftButton);
+    LogAfterSummary("Ok!");
+    ExpectIdleAgain();
+    AbortRequest = true;  // what that click leaves behind
+
+    QTest::mouseClick(window->LoadODButton, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const QStringList lines = MemoLines(window->FileInfo);
+            return lines.count("Ok!") == 2 || lines.contains("Transmission abort");
+        },
+        20000));
+    EXPECT_FALSE(MemoLines(window->FileInfo).contains("Transmission abort"));
+    ExpectIdleAgain();
+    EXPECT_EQ(CommandCount(drive.Sim(), CmdSaveDictionary), 2);
+}
+
+// Closing the program while the save waits for a silent drive: the wait ends
+// at its next attempt instead of after its 15 s, and the port is let go.
+TEST_F(ODupdate, ClosingTheProgramWhileASilentDriveSavesEndsTheWait)
+{
+    ReadSmallFile();
+    Link.saveTiming = Vorxmaster::SaveTiming{};
+    drive.Sim().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Silence});
+    std::atomic<int> attempts{0};
+    std::atomic<int> attemptsAfterClose{0};
+    std::atomic<bool> closed{false};
+    Link.processMessages = [&] {
+        ++attempts;
+        attemptsAfterClose += closed ? 1 : 0;
+    };
+    QTest::mouseClick(window->LoadODButton, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([&] { return attempts > 0; }, 20000));
+
+    MainWindow->close();
+    closed = true;
+    EXPECT_FALSE(Connected);
+    EXPECT_TRUE(WaitUntil([] { return !LoaderBusy; }, 20000));
+    Link.processMessages = nullptr;
+    EXPECT_LT(attempts, Link.saveTiming.attempts);
+    EXPECT_LE(attemptsAfterClose, 1);
+    EXPECT_FALSE(Link.IsOpen());
+    const QStringList log = LogAfterSummary("Error!");
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{"Save to EEPROM fail", "Reboot...", "Error!"}));
+    EXPECT_EQ(CommandCount(drive.Sim(), CmdReboot), 0);
 }
 
 TEST_F(ODupdate, ADisconnectDuringADownloadStopsItThenClosesThePort)
