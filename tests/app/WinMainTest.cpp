@@ -69,6 +69,19 @@ bool ConnectAsTheDeviceListDoes()
 // for a writer for ever; should one still wait after a long grace, the FIFO
 // is opened for writing, which lets it go and is recorded, so that fault
 // fails the test instead of hanging it.
+// Starts a copy of the real executable from `dir`, on the offscreen
+// platform, its message boxes logged to messages.log there.
+void StartProgramIn(const TempAppDir& dir, QProcess& program)
+{
+    QFile::copy(TESSALINE_BINARY_DIR "/tessaline", QString::fromStdString(dir.File("tessaline")));
+    QFile::setPermissions(QString::fromStdString(dir.File("tessaline")), QFile::ExeOwner | QFile::ReadOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("TESSALINE_MESSAGE_LOG", QString::fromStdString(dir.File("messages.log")));
+    program.setProcessEnvironment(environment);
+    program.start(QString::fromStdString(dir.File("tessaline")), {});
+}
+
 class FifoInPlaceOf {
 public:
     explicit FifoInPlaceOf(std::string path) : m_path(std::move(path))
@@ -464,15 +477,9 @@ TEST(Executable, ExitCodesOfTheFailurePaths)
                           Case{"settings/StartConfig.cfg", 0, "settings/StartConfig.cfg not found."}}) {
         SCOPED_TRACE(c.removed);
         TempAppDir dir;
-        QFile::copy(TESSALINE_BINARY_DIR "/tessaline", QString::fromStdString(dir.File("tessaline")));
-        QFile::setPermissions(QString::fromStdString(dir.File("tessaline")), QFile::ExeOwner | QFile::ReadOwner);
         dir.Remove(c.removed);
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("TESSALINE_MESSAGE_LOG", QString::fromStdString(dir.File("messages.log")));
-        program.setProcessEnvironment(environment);
-        program.start(QString::fromStdString(dir.File("tessaline")), {});
+        StartProgramIn(dir, program);
         ASSERT_TRUE(program.waitForFinished(30000));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), c.exitCode);
@@ -542,13 +549,8 @@ TEST(Executable, TerminationSignalsEndTheProgramNormally)
         SimulatedDrive drive;  // its probe shows that the program is up
         ASSERT_TRUE(drive.Started());
         TempAppDir dir;
-        QFile::copy(TESSALINE_BINARY_DIR "/tessaline", QString::fromStdString(dir.File("tessaline")));
-        QFile::setPermissions(QString::fromStdString(dir.File("tessaline")), QFile::ExeOwner | QFile::ReadOwner);
         QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        program.setProcessEnvironment(environment);
-        program.start(QString::fromStdString(dir.File("tessaline")), {});
+        StartProgramIn(dir, program);
         ASSERT_TRUE(program.waitForStarted(10000));
         ASSERT_TRUE(WaitUntil([&] { return !drive.Sim().Transcript().empty(); }, 30000));
         ::kill(static_cast<pid_t>(program.processId()), signal);
@@ -566,17 +568,11 @@ TEST(Executable, FifoPicturesLeaveTheStartUpAndSigtermWorking)
     SimulatedDrive drive;  // its probe shows that the windows are being created
     ASSERT_TRUE(drive.Started());
     TempAppDir dir;
-    QFile::copy(TESSALINE_BINARY_DIR "/tessaline", QString::fromStdString(dir.File("tessaline")));
-    QFile::setPermissions(QString::fromStdString(dir.File("tessaline")), QFile::ExeOwner | QFile::ReadOwner);
     const FifoInPlaceOf icon(dir.File("dummy/icon.ico"));
     const FifoInPlaceOf logo(dir.File("dummy/logo.jpg"));
     ASSERT_TRUE(icon.Made() && logo.Made());
     QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("TESSALINE_MESSAGE_LOG", QString::fromStdString(dir.File("messages.log")));
-    program.setProcessEnvironment(environment);
-    program.start(QString::fromStdString(dir.File("tessaline")), {});
+    StartProgramIn(dir, program);
     ASSERT_TRUE(program.waitForStarted(10000));
     EXPECT_TRUE(WaitUntil([&] { return !drive.Sim().Transcript().empty(); }, 60000)) << "the program never came up";
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
