@@ -57,6 +57,7 @@ bool Vorxmaster::Exchange(Body body)
         return false;
     m_commandSent = false;
     m_lastReceiveFailed = false;
+    m_answerMayBeSlow = false;
     const bool ok = body();
     if (!ok && m_commandSent) {
         m_resync = true;
@@ -64,6 +65,7 @@ bool Vorxmaster::Exchange(Body body)
         if (m_lastReceiveFailed && !VComPortGone(Port)) {
             m_answerOwed = true;
             m_owedSince = std::chrono::steady_clock::now();
+            m_owedAnswerMayBeSlow = m_answerMayBeSlow;
         }
     }
     if (m_commandSent)
@@ -245,7 +247,8 @@ void Vorxmaster::DrainUntilQuiet()
 
 bool Vorxmaster::OwedAnswerSettled()
 {
-    if (std::chrono::steady_clock::now() - m_owedSince >= std::chrono::milliseconds(lateAnswerLimitMs)) {
+    const int limitMs = m_owedAnswerMayBeSlow ? lateAnswerLimitMs : lateShortAnswerLimitMs;
+    if (std::chrono::steady_clock::now() - m_owedSince >= std::chrono::milliseconds(limitMs)) {
         m_answerOwed = false;  // the drive dropped it: the line is quiet for good
         return true;
     }
@@ -445,6 +448,7 @@ bool Vorxmaster::DownloadObject(const TCOObject& entry)
 bool Vorxmaster::SaveDictionary()
 {
     return Exchange([&]() -> bool {
+        m_answerMayBeSlow = true;
         SendCommand(CmdSaveDictionary);
 
         // Short receives, so a silent drive is given up after the attempts

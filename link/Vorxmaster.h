@@ -24,7 +24,8 @@
 // nothing that tells it from the answer to a later command. Until some input
 // has arrived (and been drained as stale), every operation is refused
 // (false, nothing sent); the drive is taken to have dropped the answer only
-// after `lateAnswerLimitMs`, or when the port is opened again.
+// after `lateAnswerLimitMs` (`lateShortAnswerLimitMs` for an operation other
+// than a save), or when the port is opened again.
 #pragma once
 
 #include <atomic>
@@ -85,8 +86,12 @@ public:
     // How long the line must stay quiet before the command that follows a
     // failed operation; tests change it.
     int resyncQuietMs = 100;
-    // How long after a time-out the drive's answer is still awaited (see above).
+    // How long after a time-out the drive's answer is still awaited (see
+    // above): after a save, which a drive may answer many seconds late; and
+    // after any other operation, which a drive answers at once or drops
+    // after its own time-out of about a second.
     int lateAnswerLimitMs = 60000;
+    int lateShortAnswerLimitMs = 2000;
     // The drive has not yet answered an operation the host gave up waiting for.
     bool AnswerOwed() const { return m_answerOwed; }
 
@@ -136,6 +141,8 @@ private:
     bool m_lastReceiveFailed = false;  // the operation's last receive got nothing in time
     std::atomic<bool> m_answerOwed{false};
     std::chrono::steady_clock::time_point m_owedSince{};
+    bool m_answerMayBeSlow = false;  // the running operation is a save
+    bool m_owedAnswerMayBeSlow = false;  // the answer owed is a save's
     // Within this of the last exchange's end (on a clock of 4 ms ticks) a
     // command counts as following it at once.
     static constexpr std::chrono::milliseconds BackToBack{10};

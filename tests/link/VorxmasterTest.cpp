@@ -689,6 +689,31 @@ TEST_F(LinkFailureTest, AnAnswerNeverGivenHoldsTheLinkUntilTheLimitOrAReopening)
     }
 }
 
+// A read or any other quick operation that a drive leaves unanswered holds
+// the link only for the short limit: such an answer comes at once or never,
+// and a minute of failed exchanges after one lost byte would be a minute of
+// "#ERROR" cells. A save keeps the long limit.
+TEST_F(LinkFailureTest, OnlyASavesUnansweredAnswerHoldsTheLinkForTheLongLimit)
+{
+    link.saveTiming = {10, 5, 1};
+    link.lateAnswerLimitMs = 60000;
+    link.lateShortAnswerLimitMs = 0;
+    TCOObject entry;
+
+    Drive().AddStepFault({CmdReadObject, 1, SimFaultAction::Silence});
+    ASSERT_FALSE(link.ReadObject(0x2000, 0, entry));
+    EXPECT_TRUE(link.AnswerOwed());
+    Drive().ClearFaults();
+    EXPECT_TRUE(link.ReadObject(0x2000, 0, entry)) << "held by a quick operation's unanswered answer";
+    EXPECT_FALSE(link.AnswerOwed());
+
+    Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Silence});
+    ASSERT_FALSE(link.SaveDictionary());
+    Drive().ClearFaults();
+    EXPECT_FALSE(link.ReadObject(0x2000, 0, entry)) << "sent to a drive that may still answer its save";
+    EXPECT_TRUE(link.AnswerOwed());
+}
+
 // A disconnect (or the program ending) while the download thread's save
 // waits for a silent drive: the close does not wait behind the save, and
 // the save stops waiting at its next attempt.
