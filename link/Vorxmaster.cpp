@@ -106,6 +106,10 @@ bool Vorxmaster::OpenPort(const char16_t* portName)
     std::lock_guard lock(m_exchange);
     if (HeldByOtherThread())
         return false;
+    // A second open would lose the open port's handle, and with it the
+    // port's lock for good: nothing could open that port again.
+    if (m_open)
+        return false;
     m_resync = false;
     m_answerOwed = false;
     const bool opened = _Vorx_OpenCOM(portName, &Port) != 0;

@@ -45,6 +45,7 @@ public:
     Vorxmaster(const Vorxmaster&) = delete;
     Vorxmaster& operator=(const Vorxmaster&) = delete;
 
+    // Refused (false) while a port is open: the open one stays as it is.
     bool OpenPort(const char16_t* portName);
     uint8_t InitPort();
     void ClosePort();

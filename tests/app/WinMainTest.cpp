@@ -53,8 +53,10 @@ bool ConnectAsTheDeviceListDoes()
     if (!Link.OpenPort(u"vsim0"))
         return false;
     Link.InitPort();
-    if (!Link.OpenSession())
+    if (!Link.OpenSession()) {
+        Link.ClosePort();
         return false;
+    }
     ConnectedDevice = DeviceEntry{};
     std::u16string(u"vsim0").copy(ConnectedDevice.PortName, 5);
     ConnectedDevice.VendorId = 0x1A2B;

@@ -600,6 +600,21 @@ TEST_F(LinkFailureTest, OperationsOnAClosedSessionFail)
     EXPECT_TRUE(Drive().Transcript().empty());
 }
 
+// Opening again while the port is open (a connect that follows a failed one
+// that never closed its port) keeps the open port: its session goes on, and
+// once it is closed, the port opens again for anyone.
+TEST_F(LinkFailureTest, OpeningAnOpenSessionAgainKeepsItsPort)
+{
+    EXPECT_FALSE(link.OpenPort(port.Name16()));
+    EXPECT_TRUE(link.IsOpen());
+    TCOObject entry;
+    EXPECT_TRUE(link.ReadObject(0x2000, 0, entry));
+    link.ClosePort();
+    Vorxmaster probe;
+    EXPECT_TRUE(probe.OpenPort(port.Name16())) << "the port stays locked by a lost handle";
+    probe.ClosePort();
+}
+
 // --- late answers and a vanished drive ---------------------------------------
 
 // A save answered long after the host gave up, while reads of the serial

@@ -338,6 +338,43 @@ TEST_F(EditVal, WriteValueReportsEveryFailure)
     EXPECT_EQ(drive.Sim().Value(0x2063, 0), resistance);
 }
 
+// A busy machine can starve the simulated drive for longer than a real
+// drive ever takes: the connection waits for it, so a row it answers late
+// is read, not marked unreadable, and its edit meets the type check.
+TEST_F(EditVal, ARowOfADriveThatAnswersLateIsReadAndChecked)
+{
+    SuspendPolling();
+    page->ClearRows();
+    ResumePolling();
+    drive.Sim().AddStepFault({LinkProtocol::CmdReadObject, 1, SimFaultAction::Delay, 0, 500, true});
+    page->AddObjectRow("1008", "00", {"AccessType=const", "DataType=0x0009 (VISEBLE STRING)"});
+    ASSERT_TRUE(WaitUntil([&] { return !Cell(page, ColValue, RowOf(page, "1008")).empty(); }));
+    drive.Sim().ClearFaults();
+    EXPECT_NE(Cell(page, ColValue, RowOf(page, "1008")), "#ERROR");
+
+    TObjectEditInfo& info = editor->ObjectEditInfo;
+    info.PageCode = 4;
+    info.Index = 0x1008;
+    info.SubIndex = 0;
+    info.ViewRadix = 10;
+    info.ValueText = "abc";
+    page->WriteValue();
+    EXPECT_EQ(boxes.Texts(), QStringList{"Edit value metod don't support this data type."});
+}
+
+// A connect whose session command goes unanswered closes its port again, so
+// the next attempt opens it and connects.
+TEST_F(EditVal, AConnectWhoseSessionFailsOnceConnectsAtTheNextAttempt)
+{
+    connection.reset();
+    drive.Sim().AddStepFault({LinkProtocol::CmdOpenSession, 1, SimFaultAction::Silence});
+    connection = ConnectToDrive();
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(Link.IsOpen());
+    EXPECT_TRUE(WaitUntil([this] { return page->State() == PageState::Loaded; }));
+    EXPECT_TRUE(WaitUntil([this] { return Cell(page, ColValue, RowOf(page, "2000")) == "12000"; }));
+}
+
 TEST_F(EditVal, TheEditorHoldsOneGridAndClosesWithItsPageOrTheConnection)
 {
     std::vector<std::string> calls;

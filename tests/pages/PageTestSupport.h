@@ -50,8 +50,16 @@ public:
         if (!m_open)
             return;
         Link.InitPort();
-        if (!Link.OpenSession())
+        // Generous, so a simulated drive that a busy machine starves for a
+        // while still answers in time; tests of time-outs shorten it.
+        Link.SetReceiveTimeout(2000);
+        if (!Link.OpenSession()) {
+            // As the device list does: a port left open would keep every
+            // later connect out.
+            Link.ClosePort();
+            m_open = false;
             return;
+        }
         MarkConnected();
         ConnectedDevice.PortName[0] = 0;
         const std::u16string port = u"vsim0";
@@ -88,6 +96,7 @@ inline std::unique_ptr<DriveConnection> ConnectToDrive(int timeoutMs = 10000)
     std::unique_ptr<DriveConnection> connection;
     WaitUntil(
         [&connection] {
+            connection.reset();  // a failed attempt is gone before the next opens the port
             connection = std::make_unique<DriveConnection>();
             return connection->Connected();
         },

@@ -78,6 +78,9 @@ TEST_P(ShippedDriveType, ConnectingLoadsAndReadsEveryPage)
     QTableWidget* grid = WindowDevList->DeviceGrid;
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 1)).center());
     ASSERT_TRUE(Connected);
+    // Generous, so a simulated drive that a busy machine starves for a while
+    // still answers every read in time.
+    Link.SetReceiveTimeout(2000);
 
     for (const PageDescriptor& descriptor : PageTable) {
         ParameterPage* page = PageAtOrder(descriptor.PageOrder);

@@ -247,12 +247,8 @@ TEST_F(Recorded, APageGetsItsGridBackAfterAReconnect)
     ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible() && page->State() == PageState::Idle; }));
     EXPECT_FALSE(page->Grid()->isEnabled());
 
-    ASSERT_TRUE(WaitUntil(
-        [this] {
-            connection = std::make_unique<DriveConnection>();
-            return connection->Connected();
-        },
-        10000));
+    connection = ConnectToDrive();
+    ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return page->State() == PageState::Loaded; }))
         << static_cast<int>(page->State()) << " " << Connected << " " << page->Timer()->isActive() << " "
         << boxes.Texts().join("|").toStdString();

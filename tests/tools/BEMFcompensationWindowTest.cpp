@@ -631,19 +631,22 @@ TEST(BEMFinProgram, WriteSendsTheEightRegistersWhilePollingIsSuspended)
     EXPECT_TRUE(pollingAtTheBox);  // the success box comes after the hand-back
 
     // The exchanges up to the box: the eight writes in table order, one
-    // right after the other, whatever polling read before them.
+    // right after the other, whatever polling read before them or, handed
+    // back before the box, after them.
     const std::vector<SimExchange> transcript = drive.Sim().Transcript();
     ASSERT_LE(exchangesAtBox, transcript.size());
     std::vector<std::vector<uint8_t>> writes;
     size_t first = exchangesAtBox;
+    size_t last = 0;
     for (size_t k = 0; k < exchangesAtBox; ++k) {
         if (transcript[k].Command == CmdWriteObject) {
             first = std::min(first, k);
+            last = k;
             writes.push_back(transcript[k].Received());
         }
     }
     EXPECT_EQ(writes, InitialWrites);
-    for (size_t k = first; k < exchangesAtBox; ++k)
+    for (size_t k = first; k <= last && k < exchangesAtBox; ++k)
         EXPECT_EQ(transcript[k].Command, CmdWriteObject) << "a polling read between the writes, exchange " << k;
     for (uint8_t sub = 1; sub <= 8; ++sub)
         EXPECT_EQ(drive.Sim().Value(0x2200, sub), std::vector<uint8_t>(InitialWrites[sub - 1].begin() + 5,

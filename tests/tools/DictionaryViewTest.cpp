@@ -416,13 +416,8 @@ TEST(DictionaryPickWithDrive, TheObjectPickedForTwoPagesShowsItsLiveValueOnBoth)
     SimulatedDrive drive;
     ASSERT_TRUE(drive.Started());
     RunningProgram program;
-    std::unique_ptr<DriveConnection> connection;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            connection = std::make_unique<DriveConnection>();
-            return connection->Connected();
-        },
-        10000));
+    std::unique_ptr<DriveConnection> connection = ConnectToDrive();
+    ASSERT_NE(connection, nullptr);
     ParameterPage* driver = Page("WindowCfgDriver");
     ParameterPage* tpdo1 = Page("WindowTPDO1");
     driver->ms100Click();

@@ -67,13 +67,8 @@ protected:
         ASSERT_TRUE(drive.Started());
         program = std::make_unique<RunningProgram>();
         window = WindowODupdate;
-        ASSERT_TRUE(WaitUntil(
-            [this] {
-                connection = std::make_unique<DriveConnection>();
-                return connection->Connected();
-            },
-            10000));
-        Link.SetReceiveTimeout(2000);
+        connection = ConnectToDrive();
+        ASSERT_NE(connection, nullptr);
         window->ShowForm();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
