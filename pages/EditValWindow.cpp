@@ -197,8 +197,8 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     Editing = false;
     ObjectEditInfo = request;
     m_openAt = topLeft;
-    m_openClock.start();
     m_keepOnScreen = true;
+    m_placed = false;
     move(topLeft);
     KeepOnScreen();
     setWindowTitle(caption);
@@ -210,6 +210,9 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // focus): no activation will come, so run its work here.
     const bool alreadyActive = QApplication::activeWindow() == this;
     ShowForm();
+    // Its exposure tells when the window manager has framed and placed it.
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
     Cancel->setFocus();
     if (alreadyActive)
         FormActivate();
@@ -273,14 +276,10 @@ void TWindowEditVal::EndGridHold()
     DisabledPageCode = 0;
 }
 
-void TWindowEditVal::KeepOnScreen()
+void TWindowEditVal::KeepOnScreen(bool managerMove)
 {
     if (!m_keepOnScreen || !isVisible())
         return;
-    if (m_openClock.elapsed() > 2000) {
-        m_keepOnScreen = false;
-        return;
-    }
     QScreen* screen = QGuiApplication::screenAt(m_openAt);
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
@@ -288,14 +287,25 @@ void TWindowEditVal::KeepOnScreen()
         return;
     const QRect frame = WindowFrame();
     const QPoint target = FitIntoArea(m_openAt, frame.size(), screen->availableGeometry());
-    if (target != frame.topLeft())
-        move(target);
+    const QWindow* window = windowHandle();
+    const bool framed = window != nullptr && window->isExposed() && !window->frameMargins().isNull();
+    if (target == frame.topLeft()) {
+        m_placed = m_placed || framed;
+        return;
+    }
+    // Once the manager has placed it where it opened, a move of the
+    // manager's is the user's (by its caption bar): the editor stays there.
+    if (m_placed && managerMove) {
+        m_keepOnScreen = false;
+        return;
+    }
+    move(target);
 }
 
 void TWindowEditVal::moveEvent(QMoveEvent* event)
 {
     TForm::moveEvent(event);
-    KeepOnScreen();
+    KeepOnScreen(event->spontaneous());
 }
 
 void TWindowEditVal::resizeEvent(QResizeEvent* event)
@@ -323,6 +333,8 @@ void TWindowEditVal::EditValueKeyPress(QChar key)
 bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (watched == windowHandle() && type == QEvent::Expose)
+        KeepOnScreen();
     if (watched == EditValue && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         EditValueClick();
     } else if ((watched == EditValue || watched == Write) && type == QEvent::KeyPress) {
