@@ -200,7 +200,7 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     m_keepOnScreen = true;
     m_placed = false;
     move(topLeft);
-    KeepOnScreen();
+    KeepOnScreen(PlaceReport::Own);
     setWindowTitle(caption);
     SetFieldText(valueText);
     UpDateTimer->start();
@@ -276,7 +276,7 @@ void TWindowEditVal::EndGridHold()
     DisabledPageCode = 0;
 }
 
-void TWindowEditVal::KeepOnScreen(bool managerMove)
+void TWindowEditVal::KeepOnScreen(PlaceReport report)
 {
     if (!m_keepOnScreen || !isVisible())
         return;
@@ -285,33 +285,40 @@ void TWindowEditVal::KeepOnScreen(bool managerMove)
         screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
+    // Until the manager has framed and mapped it, its place is the manager's
+    // work in progress (even the corner of its new frame) and its frame
+    // unknown: a move then would be computed from a wrong frame.
+    const QWindow* window = windowHandle();
+    if (window == nullptr || !window->isExposed())
+        return;
     const QRect frame = WindowFrame();
     const QPoint target = FitIntoArea(m_openAt, frame.size(), screen->availableGeometry());
-    const QWindow* window = windowHandle();
-    const bool framed = window != nullptr && window->isExposed() && !window->frameMargins().isNull();
     if (target == frame.topLeft()) {
-        m_placed = m_placed || framed;
+        m_placed = m_placed || report != PlaceReport::Own;
         return;
     }
     // Once the manager has placed it where it opened, a move of the
     // manager's is the user's (by its caption bar): the editor stays there.
-    if (m_placed && managerMove) {
+    if (m_placed && report == PlaceReport::ManagerMove) {
         m_keepOnScreen = false;
         return;
     }
-    move(target);
+    // Placed by the frame the manager announces: the widget's own idea of
+    // its frame may still be that of the unframed window.
+    const QMargins margins = window->frameMargins();
+    setGeometry(QRect(target + QPoint(margins.left(), margins.top()), size()));
 }
 
 void TWindowEditVal::moveEvent(QMoveEvent* event)
 {
     TForm::moveEvent(event);
-    KeepOnScreen(event->spontaneous());
+    KeepOnScreen(event->spontaneous() ? PlaceReport::ManagerMove : PlaceReport::Own);
 }
 
 void TWindowEditVal::resizeEvent(QResizeEvent* event)
 {
     TForm::resizeEvent(event);
-    KeepOnScreen();
+    KeepOnScreen(event->spontaneous() ? PlaceReport::Manager : PlaceReport::Own);
 }
 
 void TWindowEditVal::WriteClick()
@@ -334,7 +341,7 @@ bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == windowHandle() && type == QEvent::Expose)
-        KeepOnScreen();
+        KeepOnScreen(PlaceReport::Manager);
     if (watched == EditValue && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         EditValueClick();
     } else if ((watched == EditValue || watched == Write) && type == QEvent::KeyPress) {

@@ -83,9 +83,12 @@ private:
     void SetFieldText(const QString& text);
     void CloseEditor();
     void EndGridHold();
+    // What reported the editor's place: the program's own move or resize,
+    // or the window manager (its exposure, a resize, a move).
+    enum class PlaceReport { Own, Manager, ManagerMove };
     // Moves the editor back where it opened, wholly on the screen, unless
-    // the window manager moved it there for the user.
-    void KeepOnScreen(bool managerMove = false);
+    // the window manager moved it elsewhere for the user.
+    void KeepOnScreen(PlaceReport report);
 
     bool m_inChange = false;
     bool m_dragging = false;

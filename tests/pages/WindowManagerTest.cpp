@@ -389,6 +389,7 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
     ASSERT_TRUE(screen.contains(cursor));
     // Select the row first, then double click in its Value cell near the edge.
     ClickAt(GlobalRowCentre(page, row));
+    ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
     ClickAt(cursor, 2);
     ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode != 0; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
@@ -424,6 +425,7 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenWhenTheProgramIsSlowToShowIt)
     const int row = RowOf(page, "2000");
     const QPoint cursor = GlobalRowCentre(page, row) + QPoint(300, 0);
     ClickAt(GlobalRowCentre(page, row));
+    ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
     struct BusyOnShow : QObject {
         bool eventFilter(QObject*, QEvent* event) override
         {
