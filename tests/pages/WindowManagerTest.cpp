@@ -306,7 +306,9 @@ TEST_F(UnderWindowManager, AMessageBoxRaisedWhileTheEditorShowsOpensAboveIt)
     QTest::mouseClick(editor->EditValue, Qt::LeftButton);
     editor->EditValue->clear();
     PressKeys("Return");
-    EXPECT_TRUE(WaitUntil([&] { return (boxOnTop || forced) && QApplication::activeModalWidget() == nullptr; }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return (boxOnTop || forced) && QApplication::activeModalWidget() == nullptr; }, 15000))
+        << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-")
+        << ", manager's active window is the editor: " << (ManagerActiveWindow() == editor->winId());
     watch.stop();
     EXPECT_TRUE(boxOnTop);
     EXPECT_FALSE(forced); // the real click answered it
