@@ -197,10 +197,10 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     Editing = false;
     ObjectEditInfo = request;
     m_openAt = topLeft;
-    m_openClock.start();
     m_keepOnScreen = true;
+    m_placed = false;
     move(topLeft);
-    KeepOnScreen();
+    KeepOnScreen(PlaceReport::Own);
     setWindowTitle(caption);
     SetFieldText(valueText);
     UpDateTimer->start();
@@ -210,6 +210,9 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // focus): no activation will come, so run its work here.
     const bool alreadyActive = QApplication::activeWindow() == this;
     ShowForm();
+    // Its exposure tells when the window manager has framed and placed it.
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
     Cancel->setFocus();
     if (alreadyActive)
         FormActivate();
@@ -273,35 +276,49 @@ void TWindowEditVal::EndGridHold()
     DisabledPageCode = 0;
 }
 
-void TWindowEditVal::KeepOnScreen()
+void TWindowEditVal::KeepOnScreen(PlaceReport report)
 {
     if (!m_keepOnScreen || !isVisible())
         return;
-    if (m_openClock.elapsed() > 2000) {
-        m_keepOnScreen = false;
-        return;
-    }
     QScreen* screen = QGuiApplication::screenAt(m_openAt);
     if (screen == nullptr)
         screen = QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
+    // Until the manager has framed and mapped it, its place is the manager's
+    // work in progress (even the corner of its new frame) and its frame
+    // unknown: a move then would be computed from a wrong frame.
+    const QWindow* window = windowHandle();
+    if (window == nullptr || !window->isExposed())
+        return;
     const QRect frame = WindowFrame();
     const QPoint target = FitIntoArea(m_openAt, frame.size(), screen->availableGeometry());
-    if (target != frame.topLeft())
-        move(target);
+    if (target == frame.topLeft()) {
+        m_placed = m_placed || report != PlaceReport::Own;
+        return;
+    }
+    // Once the manager has placed it where it opened, a move of the
+    // manager's is the user's (by its caption bar): the editor stays there.
+    if (m_placed && report == PlaceReport::ManagerMove) {
+        m_keepOnScreen = false;
+        return;
+    }
+    // Placed by the frame the manager announces: the widget's own idea of
+    // its frame may still be that of the unframed window.
+    const QMargins margins = window->frameMargins();
+    setGeometry(QRect(target + QPoint(margins.left(), margins.top()), size()));
 }
 
 void TWindowEditVal::moveEvent(QMoveEvent* event)
 {
     TForm::moveEvent(event);
-    KeepOnScreen();
+    KeepOnScreen(event->spontaneous() ? PlaceReport::ManagerMove : PlaceReport::Own);
 }
 
 void TWindowEditVal::resizeEvent(QResizeEvent* event)
 {
     TForm::resizeEvent(event);
-    KeepOnScreen();
+    KeepOnScreen(event->spontaneous() ? PlaceReport::Manager : PlaceReport::Own);
 }
 
 void TWindowEditVal::WriteClick()
@@ -323,6 +340,8 @@ void TWindowEditVal::EditValueKeyPress(QChar key)
 bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (watched == windowHandle() && type == QEvent::Expose)
+        KeepOnScreen(PlaceReport::Manager);
     if (watched == EditValue && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         EditValueClick();
     } else if ((watched == EditValue || watched == Write) && type == QEvent::KeyPress) {

@@ -4,7 +4,6 @@
 // hands the text to the page's WriteValue. It never talks to the drive.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPoint>
 #include <array>
 
@@ -84,15 +83,22 @@ private:
     void SetFieldText(const QString& text);
     void CloseEditor();
     void EndGridHold();
-    void KeepOnScreen();
+    // What reported the editor's place: the program's own move or resize,
+    // or the window manager (its exposure, a resize, a move).
+    enum class PlaceReport { Own, Manager, ManagerMove };
+    // Moves the editor back where it opened, wholly on the screen, unless
+    // the window manager moved it elsewhere for the user.
+    void KeepOnScreen(PlaceReport report);
 
     bool m_inChange = false;
     bool m_dragging = false;
-    // Shortly after opening (until the user moves it), the editor is kept
-    // where it opened, wholly on the screen: its frame is known, its height
-    // final and the window manager's placement done only after the show.
+    // From opening until the user moves it, the editor is kept where it
+    // opened, wholly on the screen: its frame is known, its height final and
+    // the window manager's placement done only after the show, however late
+    // a busy machine lets those arrive.
     bool m_keepOnScreen = false;
+    // The window manager has framed the editor and it lay where it opened.
+    bool m_placed = false;
     QPoint m_openAt;
-    QElapsedTimer m_openClock;
     QPoint m_dragOffset;
 };

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -148,6 +149,8 @@ protected:
             placed = WaitUntil([&] { return ServerFrame(shown).topLeft() == at; }, 1500);
         }
         ASSERT_TRUE(placed) << ServerFrame(shown).x() << "," << ServerFrame(shown).y();
+        // Rows are found on the screen through the program's idea of it.
+        ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(shown); }));
     }
 
     // A real double click on the row opens the editor at the cursor.
@@ -299,7 +302,9 @@ TEST_F(UnderWindowManager, AMessageBoxRaisedWhileTheEditorShowsOpensAboveIt)
     QTest::mouseClick(editor->EditValue, Qt::LeftButton);
     editor->EditValue->clear();
     PressKeys("Return");
-    EXPECT_TRUE(WaitUntil([&] { return (boxOnTop || forced) && QApplication::activeModalWidget() == nullptr; }, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return (boxOnTop || forced) && QApplication::activeModalWidget() == nullptr; }, 15000))
+        << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-")
+        << ", manager's active window is the editor: " << (ManagerActiveWindow() == editor->winId());
     watch.stop();
     EXPECT_TRUE(boxOnTop);
     EXPECT_FALSE(forced); // the real click answered it
@@ -382,6 +387,7 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
     ASSERT_TRUE(screen.contains(cursor));
     // Select the row first, then double click in its Value cell near the edge.
     ClickAt(GlobalRowCentre(page, row));
+    ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
     ClickAt(cursor, 2);
     ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode != 0; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
@@ -403,6 +409,40 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
         << inside.x() << "," << inside.y() << " -> " << ServerFrame(editor).x() << "," << ServerFrame(editor).y()
         << " " << editor->isVisible() << "\n"
         << RunTool("xwininfo", {"-id", QString::number(editor->winId())}).toStdString();
+}
+
+// A program too busy to handle anything for a few seconds while it shows
+// the editor, as on a loaded machine: the window manager's placement and
+// frame come long after the editor was opened, and still it opens wholly on
+// the screen near the edge.
+TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenWhenTheProgramIsSlowToShowIt)
+{
+    const QRect screen = ScreenArea();
+    ShowPageAt(page, QPoint(screen.right() - ServerFrame(page).width() + 1,
+                            screen.bottom() - ServerFrame(page).height() + 1));
+    const int row = RowOf(page, "2000");
+    const QPoint cursor = GlobalRowCentre(page, row) + QPoint(300, 0);
+    ClickAt(GlobalRowCentre(page, row));
+    ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
+    struct BusyOnShow : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                QThread::msleep(2500); // before the window is even mapped
+            return false;
+        }
+    } busy;
+    editor->installEventFilter(&busy);
+    ClickAt(cursor, 2);
+    const bool opened = WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode != 0; });
+    editor->removeEventFilter(&busy);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    EXPECT_TRUE(WaitUntil([&] {
+        const QRect frame = ServerFrame(editor);
+        return frame.right() == screen.right() && frame.bottom() == screen.bottom();
+    })) << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " " << ServerFrame(editor).width() << "x"
+        << ServerFrame(editor).height();
 }
 
 TEST_F(Recorded, AMinimisedPageIsStillPolled)
