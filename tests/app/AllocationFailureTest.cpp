@@ -165,20 +165,7 @@ namespace {
 // dialog; `onAccept` runs once the dialog has taken it, before the reading.
 void ReadEdsFile(const std::string& path, const std::function<void()>& onAccept = {})
 {
-    auto* picker = new QTimer(WindowODupdate);
-    const QString chosen = QString::fromStdString(path);
-    QObject::connect(picker, &QTimer::timeout, [picker, chosen, onAccept] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        picker->stop();
-        picker->deleteLater();
-        if (onAccept)
-            QObject::connect(dialog, &QDialog::accepted, dialog, onAccept, Qt::SingleShotConnection);
-        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(chosen);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    picker->start(10);
+    AnswerNextFileDialog(WindowODupdate, path, onAccept);
     WindowODupdate->PathButtonClick();
 }
 

@@ -1,8 +1,14 @@
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -164,4 +170,36 @@ RunningProgram::~RunningProgram()
     RefreshPeriod = 1000;
     for (auto& mark : AddRequest)
         mark = false;
+}
+
+void AnswerNextFileDialog(QObject* owner, const std::string& path, std::function<void()> onAccept)
+{
+    auto* picker = new QTimer(owner);
+    const QString chosen = QString::fromStdString(path);
+    auto ticks = std::make_shared<int>(0);
+    QObject::connect(picker, &QTimer::timeout, [picker, chosen, ticks, onAccept] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (++*ticks > 300) {  // a file the dialog will not take: fail, do not hang
+            ADD_FAILURE() << "the file dialog did not take " << chosen.toStdString();
+            dialog->reject();
+            return;
+        }
+        if (*ticks == 1) {
+            if (onAccept)
+                QObject::connect(dialog, &QDialog::accepted, dialog, onAccept, Qt::SingleShotConnection);
+            // The same dialog opens again on the next click: this picker is done with it.
+            QObject::connect(dialog, &QDialog::finished, picker, &QTimer::stop, Qt::SingleShotConnection);
+            QObject::connect(dialog, &QDialog::finished, picker, &QObject::deleteLater, Qt::SingleShotConnection);
+        }
+        // The path typed into the file name field, then Open. The dialog
+        // drops the last choice's selection only once its field has the
+        // focus, which comes late on a busy machine: drop it here.
+        if (auto* files = dialog->findChild<QAbstractItemView*>("listView"))
+            files->clearSelection();
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    picker->start(10);
 }

@@ -3,6 +3,7 @@
 // and a simulated drive on a virtual port.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -86,6 +87,11 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
 // Processes Qt events for about `milliseconds` (only where a test must show
 // that something does NOT happen).
 void ProcessEventsFor(int milliseconds);
+
+// Answers the next file dialog that opens with `path`, typed into its file
+// name field, then Open; `onAccept` runs once the dialog has taken it.
+// Call it, then click what opens the dialog. `owner` keeps the aid alive.
+void AnswerNextFileDialog(QObject* owner, const std::string& path, std::function<void()> onAccept = {});
 
 // A drive of the project (vendor 1A2B) on a pseudo-terminal,
 // listed as the virtual port `portName`, with the given serial number.

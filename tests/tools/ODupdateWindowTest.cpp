@@ -89,35 +89,7 @@ protected:
     // `onAccept` runs once the dialog has taken it.
     void ChooseFile(const std::string& path, std::function<void()> onAccept = {})
     {
-        auto* picker = new QTimer(window);
-        const QString chosen = QString::fromStdString(path);
-        auto ticks = std::make_shared<int>(0);
-        QObject::connect(picker, &QTimer::timeout, [picker, chosen, ticks, onAccept] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (++*ticks > 300) {  // a file the dialog will not take: fail, do not hang
-                ADD_FAILURE() << "the file dialog did not take " << chosen.toStdString();
-                dialog->reject();
-                return;
-            }
-            if (*ticks == 1) {
-                if (onAccept)
-                    QObject::connect(dialog, &QDialog::accepted, dialog, onAccept, Qt::SingleShotConnection);
-                // The same dialog opens again on the next click: this picker is done with it.
-                QObject::connect(dialog, &QDialog::finished, picker, &QTimer::stop, Qt::SingleShotConnection);
-                QObject::connect(dialog, &QDialog::finished, picker, &QObject::deleteLater, Qt::SingleShotConnection);
-            }
-            // The path typed into the file name field, then Open. The dialog
-            // drops the last choice's selection only once its field has the
-            // focus, which comes late on a busy machine: drop it here.
-            if (auto* files = dialog->findChild<QAbstractItemView*>("listView"))
-                files->clearSelection();
-            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-            name->setText(chosen);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-        picker->start(10);
+        AnswerNextFileDialog(window, path, std::move(onAccept));
         QTest::mouseClick(window->PathButton, Qt::LeftButton);
     }
 
