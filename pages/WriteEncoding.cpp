@@ -27,9 +27,9 @@ constexpr IntegerType IntegerTypes[] = {
 };
 
 // A whole text as an integer: an optional plus sign, or a minus sign in
-// radix 10, then digits of the radix to its end. Magnitude beyond 64 bits fails. Where
-// `hexPrefix` allows it, "0x" or "0X" before the digits makes them
-// hexadecimal, in either radix.
+// radix 10, then digits of the radix to its end. Magnitude beyond 64 bits
+// fails. Where `hexPrefix` allows it, "0x" or "0X" before the digits makes
+// them hexadecimal, in either radix.
 struct ParsedInteger {
     bool Ok = false;
     bool Overflow = false;
