@@ -92,8 +92,7 @@ TEST_F(LanguageCaptions, WindowCaptionsAgreeWithTheirMenuItems)
         {"Errors", "WindowError"},              {"PropertiesDriver", "WindowPropertyDriver"},
         {"MotorConfig", "WindowCfgMotor"},      {"HomingMode", "WindowHomingMode"},
         {"MultiVelocityMode", "WindowVelocityMode"}, {"MultiPositionMode", "WindowPositionMode"},
-        {"PulseMode", "WindowPulseMode"},       {"Others", "WindowOthers"},
-        {"ODUpDate", "WindowODupdate"}};
+        {"PulseMode", "WindowPulseMode"},       {"ODUpDate", "WindowODupdate"}};
     for (const char* language : {"L0", "L1"}) {
         SCOPED_TRACE(language);
         MainWindow->MenuItem(language)->trigger();
@@ -101,6 +100,21 @@ TEST_F(LanguageCaptions, WindowCaptionsAgreeWithTheirMenuItems)
             ASSERT_NE(Window(window), nullptr) << window;
             EXPECT_EQ(Window(window)->windowTitle(), ItemCaption(item)) << item;
         }
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+// The Others item keeps its fixed caption in every language, while its page
+// is translated like every other page.
+TEST_F(LanguageCaptions, TheOthersPageIsTranslatedAndItsItemKeepsItsCaption)
+{
+    const std::pair<const char*, const char*> languages[] = {{"L0", "Others"}, {"L1", "Sonstiges"}};
+    for (const auto& [language, caption] : languages) {
+        SCOPED_TRACE(language);
+        MainWindow->MenuItem(language)->trigger();
+        ASSERT_NE(Window("WindowOthers"), nullptr);
+        EXPECT_EQ(Window("WindowOthers")->windowTitle(), caption);
+        EXPECT_EQ(MainWindow->MenuItem("Others")->text(), "Others...");
     }
     EXPECT_TRUE(boxes.Boxes.empty());
 }
