@@ -16,7 +16,7 @@ PAGES = [
 ] + [
     (f"WindowTPDO{n}", f"TPDO{n}Config.cfg", f"Transmit PDO {n}", f"Sende-PDO {n}") for n in range(1, 9)
 ] + [
-    ("WindowOthers", "OthersConfig.cfg", "Others", "Others"),
+    ("WindowOthers", "OthersConfig.cfg", "Others", "Sonstiges"),
     ("WindowCfgMotor", "CfgMotorConfig.cfg", "Motor configuration", "Motorkonfiguration"),
     ("WindowHomingMode", "HomingModeConfig.cfg", "Homing mode", "Referenzfahrt"),
     ("WindowVelocityMode", "VelocityModeConfig.cfg", "Multi-velocity mode", "Mehrfach-Geschwindigkeit"),

@@ -172,15 +172,33 @@ TEST_F(Calculator, SuccessFlashesGreenForHalfASecond)
 
 TEST_F(Calculator, QuickClicksDoNotRestartTheFlash)
 {
-    Enter("12", "18");
-    // A second click while the first flash runs, some of its time gone.
-    ASSERT_TRUE(WaitUntil([&] { return window->Timer->remainingTime() < 450; }));
-    ASSERT_TRUE(window->Timer->isActive());
-    const int left = window->Timer->remainingTime();
-    QTest::mouseClick(window->Calc, Qt::LeftButton);
-    ASSERT_TRUE(window->Timer->isActive());
-    // Still the first run's time: a restart would have put it back to 500 ms.
-    EXPECT_LE(window->Timer->remainingTime(), left);
+    // The timer as the second click leaves it, before any event runs.
+    bool runningAfterClick = false;
+    int leftAfterClick = -1;
+    QObject::connect(window->Calc, &QPushButton::clicked, window.get(), [&] {
+        runningAfterClick = window->Timer->isActive();
+        leftAfterClick = window->Timer->remainingTime();
+    });
+    // A second click while the first flash runs, some of its time gone. A
+    // test that wakes only after the flash has ended clicks again.
+    bool clickedDuringTheFlash = false;
+    for (int attempt = 0; attempt < 20 && !clickedDuringTheFlash; ++attempt) {
+        ASSERT_TRUE(BackToButtonFace());
+        Enter("12", "18");
+        ASSERT_TRUE(WaitUntil([&] { return !window->Timer->isActive() || window->Timer->remainingTime() < 450; }));
+        if (!window->Timer->isActive())
+            continue;
+        // No event runs between here and the click's handler, so the flash
+        // is still on when the click comes.
+        const int left = window->Timer->remainingTime();
+        runningAfterClick = false;
+        QTest::mouseClick(window->Calc, Qt::LeftButton);
+        ASSERT_TRUE(runningAfterClick);
+        // Still the first run's time: a restart would have put it back to 500 ms.
+        EXPECT_LE(leftAfterClick, left);
+        clickedDuringTheFlash = true;
+    }
+    ASSERT_TRUE(clickedDuringTheFlash);
     EXPECT_TRUE(BackToButtonFace());
 }
 

@@ -2,13 +2,20 @@
 // caption agrees with the menu item that opens it, and every text fits its
 // control, in each language.
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -52,9 +59,20 @@ QString ItemCaption(const char* item)
     return text;
 }
 
-// How much wider a text is than its control could show, or 0.
+// How much wider a text is than its control could show, or 0; for a memo,
+// how much taller.
 int Overflow(QWidget* widget)
 {
+    // A memo lays its text out at its viewport's width once it shows; a
+    // line that does not show whole brings a scroll bar.
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+        QTextDocument* document = memo->document();
+        qreal height = document->documentMargin();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            height += document->documentLayout()->blockBoundingRect(block).height();
+        const int overflow = std::max(0, static_cast<int>(std::ceil(height)) - memo->viewport()->height());
+        return std::max(overflow, memo->verticalScrollBar()->maximum() > 0 ? 1 : 0);
+    }
     // A check box or radio button draws its indicator, a gap and the text.
     const bool radio = qobject_cast<QRadioButton*>(widget) != nullptr;
     if (radio || qobject_cast<QCheckBox*>(widget)) {
@@ -92,8 +110,7 @@ TEST_F(LanguageCaptions, WindowCaptionsAgreeWithTheirMenuItems)
         {"Errors", "WindowError"},              {"PropertiesDriver", "WindowPropertyDriver"},
         {"MotorConfig", "WindowCfgMotor"},      {"HomingMode", "WindowHomingMode"},
         {"MultiVelocityMode", "WindowVelocityMode"}, {"MultiPositionMode", "WindowPositionMode"},
-        {"PulseMode", "WindowPulseMode"},       {"Others", "WindowOthers"},
-        {"ODUpDate", "WindowODupdate"}};
+        {"PulseMode", "WindowPulseMode"},       {"ODUpDate", "WindowODupdate"}};
     for (const char* language : {"L0", "L1"}) {
         SCOPED_TRACE(language);
         MainWindow->MenuItem(language)->trigger();
@@ -101,6 +118,21 @@ TEST_F(LanguageCaptions, WindowCaptionsAgreeWithTheirMenuItems)
             ASSERT_NE(Window(window), nullptr) << window;
             EXPECT_EQ(Window(window)->windowTitle(), ItemCaption(item)) << item;
         }
+    }
+    EXPECT_TRUE(boxes.Boxes.empty());
+}
+
+// The Others item keeps its fixed caption in every language, while its page
+// is translated like every other page.
+TEST_F(LanguageCaptions, TheOthersPageIsTranslatedAndItsItemKeepsItsCaption)
+{
+    const std::pair<const char*, const char*> languages[] = {{"L0", "Others"}, {"L1", "Sonstiges"}};
+    for (const auto& [language, caption] : languages) {
+        SCOPED_TRACE(language);
+        MainWindow->MenuItem(language)->trigger();
+        ASSERT_NE(Window("WindowOthers"), nullptr);
+        EXPECT_EQ(Window("WindowOthers")->windowTitle(), caption);
+        EXPECT_EQ(MainWindow->MenuItem("Others")->text(), "Others...");
     }
     EXPECT_TRUE(boxes.Boxes.empty());
 }
@@ -118,6 +150,8 @@ TEST_F(LanguageCaptions, EveryTextFitsItsControlInEachLanguage)
             return label->text();
         if (auto* button = qobject_cast<QAbstractButton*>(control))
             return button->text();
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+            return memo->toPlainText();
         return QString();
     };
     auto snapshot = [&] {
@@ -140,15 +174,24 @@ TEST_F(LanguageCaptions, EveryTextFitsItsControlInEachLanguage)
         if (english.count(control) && english.at(control) != shown)
             translated.push_back(control);
     ASSERT_FALSE(translated.empty());
+    // A memo's text is laid out only in a window that shows.
+    for (QWidget* control : translated) {
+        if (qobject_cast<QPlainTextEdit*>(control) && !control->window()->isVisible()) {
+            control->window()->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(control->window()));
+        }
+    }
 
     for (const char* language : {"L1", "L0"}) {
         SCOPED_TRACE(language);
         MainWindow->MenuItem(language)->trigger();
+        QCoreApplication::processEvents();
         for (QWidget* control : translated) {
             control->ensurePolished();
             EXPECT_EQ(Overflow(control), 0) << control->window()->objectName().toStdString() << "."
                                             << control->objectName().toStdString() << ": \""
-                                            << text(control).toStdString() << "\" at " << control->width() << " px";
+                                            << text(control).toStdString() << "\" in " << control->width() << " x "
+                                            << control->height() << " px";
         }
     }
 }

@@ -35,6 +35,7 @@
 #include "sim/DriveSim.h"
 #include "support/TestSupport.h"
 #include "tools/ODupdateWindow.h"
+#include "util/WatchedState.h"
 
 namespace {
 const QStringList CreationOrder{
@@ -446,22 +447,40 @@ TEST_F(StartUp, LockingDisablesTheToolWindowsButTheExceptedOne)
 
 TEST_F(StartUp, DeviceChangeNotificationsBeforeAScanCountAsOne)
 {
+    // The device monitor takes the flag on its own thread, and each take
+    // tells the state listeners there. The only other raise of the flag
+    // from another thread than this one asks for the first scan.
+    std::atomic<int> otherThreads{0};
+    const std::thread::id testThread = std::this_thread::get_id();
+    struct Listener {
+        int Id;
+        ~Listener() { RemoveStateListener(Id); }
+    } listener{AddStateListener([&otherThreads, testThread] {
+        if (std::this_thread::get_id() != testThread)
+            ++otherThreads;
+    })};
+    auto takes = [&] { return otherThreads - 1; };
+    // Every scan taken is shown: nothing pending.
+    auto allShown = [&] { return !DeviceChanged && WindowDevList->AppliedScanCount() >= takes(); };
+
     DeviceChanged = true;  // the first scan of a starting program
     Start();
     ASSERT_TRUE(WaitUntil([] { return MainWindow->DeviceWatcherReady(); }));
-    // The first scan taken and shown: nothing pending.
-    ASSERT_TRUE(WaitUntil([] { return !DeviceChanged && WindowDevList->AppliedScanCount() >= 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return takes() >= 1 && allShown(); }, 10000));
     MainWindow->WMDeviceChange(0x0010);  // not a device change
     EXPECT_FALSE(DeviceChanged);
 
-    // A flag, not a count: the device monitor, which runs meanwhile, takes
-    // the ten in one scan (in two when it looked between them).
+    // A flag, not a count: the ten raised before the monitor looks again
+    // give one scan. A preempted loop lets it look between them; each look
+    // seen during the loop allows one scan more, and one look may still be
+    // on its way to the listeners when the loop ends.
     const int before = WindowDevList->AppliedScanCount();
+    const int takesBefore = takes();
     for (int i = 0; i < 10; ++i)
         MainWindow->WMDeviceChange(WM_DEVICECHANGE);
-    ASSERT_TRUE(WaitUntil([&] { return !DeviceChanged && WindowDevList->AppliedScanCount() > before; }, 10000));
-    ProcessEventsFor(500);  // room for scans that should not come
-    EXPECT_LE(WindowDevList->AppliedScanCount(), before + 2);
+    const int takenDuringTheLoop = takes() - takesBefore;
+    ASSERT_TRUE(WaitUntil([&] { return WindowDevList->AppliedScanCount() > before && allShown(); }, 10000));
+    EXPECT_LE(WindowDevList->AppliedScanCount(), before + takenDuringTheLoop + 2);
     EXPECT_FALSE(DeviceChanged);
 }
 

@@ -4,6 +4,7 @@
 #include "od/EdsReader.h"
 
 #include "link/UnitIdFile.h"
+#include "tools/BEMFfiles.h"
 #include "util/TextLines.h"
 
 #include <gtest/gtest.h>
@@ -149,10 +150,6 @@ protected:
     TextLines edsLines;
 };
 
-// The data of the servo drive alone, whose EDS file also carries a block of
-// every value width.
-class ShippedServoDictionary : public ShippedDictionary {};
-
 std::string TypeName(const testing::TestParamInfo<DriveType>& info) { return info.param.Id(); }
 
 }  // namespace
@@ -205,8 +202,13 @@ TEST_P(ShippedDictionary, ReadsWithoutErrorAndEveryEntryIsTyped)
     EXPECT_EQ(e->Value.GetU32(), type.ProductId);
 }
 
-TEST_P(ShippedServoDictionary, CoversEveryDataTypeAndAccessType)
+// Objects that only tests need stay out of the shipped files, since a
+// download sends every object of its file into the drive. One of every
+// value width and access type lives in a fixture instead.
+TEST(ValueWidthFixture, CoversEveryDataTypeAndAccessType)
 {
+    TextLines edsLines;
+    ASSERT_TRUE(LoadTextLines(std::string(TESSALINE_SOURCE_DIR) + "/tests/od/fixtures/ValueWidths.eds", edsLines));
     std::set<long> codes;
     std::set<std::string> accesses;
     for (const std::string& line : edsLines) {
@@ -220,7 +222,7 @@ TEST_P(ShippedServoDictionary, CoversEveryDataTypeAndAccessType)
     for (long code : {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x10, 0x11, 0x12, 0x13, 0x14,
                       0x15, 0x16, 0x18, 0x19, 0x1A, 0x1B})
         EXPECT_TRUE(codes.count(code)) << "data type " << code << " is not used";
-    for (const char* access : {"ro", "rw", "rwr", "rww", "const"})
+    for (const char* access : {"ro", "wo", "rw", "rwr", "rww", "const"})
         EXPECT_TRUE(accesses.count(access)) << "access type " << access << " is not used";
 }
 
@@ -235,6 +237,33 @@ TEST_P(ShippedDictionary, EveryObjectCanBeReadByAPage)
     for (bool more = dictionary.First(e); more; more = dictionary.Next(e))
         EXPECT_EQ(e->Attributes & Attr::WriteOnly, 0)
             << std::hex << e->Index << " sub " << unsigned(e->SubIndex) << " is write-only";
+}
+
+// The drive's own objects (0x2000 to 0x5FFF) are there for a page or a tool
+// of the program: each is on one of the thirty pages or is a register the
+// compensation window writes. A download sends every object of the file
+// into the drive, so an object that nothing shows has no place in it.
+TEST_P(ShippedDictionary, EveryObjectOfTheDriveIsOnAPageOrWrittenByATool)
+{
+    ASSERT_TRUE(result.Ok) << result.Message;
+    std::set<unsigned> used;
+    for (const char* name : ListNames)
+        for (const Key& k : LoadList(type, name))
+            used.insert(k.first);
+    TextLines deviceFile;
+    ASSERT_TRUE(LoadTextLines(DataFolder + "settings/BEMFcompensationDevice.cfg", deviceFile));
+    BEMFregisters registers{};
+    ASSERT_EQ(ReadRegisterObjects(deviceFile, type.VendorId, type.ProductId, registers), DeviceSection::Read);
+    for (const BEMFregister& r : registers)
+        used.insert(r.index);
+
+    TCOObject* e = nullptr;
+    for (bool more = dictionary.First(e); more; more = dictionary.Next(e)) {
+        if (e->Index < 0x2000 || e->Index >= 0x6000)
+            continue;
+        EXPECT_TRUE(used.count(e->Index)) << std::hex << std::uppercase << e->Index
+                                          << " is on no page and written by no tool";
+    }
 }
 
 // Pages and the reader find keys by substring, so a name must hold none.
@@ -353,4 +382,3 @@ TEST(ShippedStepperDictionary, CarriesTheCompensationRegisters)
 }
 
 INSTANTIATE_TEST_SUITE_P(ListedTypes, ShippedDictionary, testing::ValuesIn(ListedTypes()), TypeName);
-INSTANTIATE_TEST_SUITE_P(Servo, ShippedServoDictionary, testing::Values(Servo), TypeName);

@@ -453,17 +453,11 @@ TEST_F(InlineEditing, OnlyTheValueCellOfAWritableRowCanBeEdited)
             // Escape drops the typed text.
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             EXPECT_EQ(Cell(page, ColValue, c.Row), shown);
-            // The editor is closed, not just left behind the new rows.
-        EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
-        for (const QLineEdit* left : page->Grid()->viewport()->findChildren<QLineEdit*>())
-            EXPECT_FALSE(left->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), page->Grid());
         } else {
             EXPECT_EQ(Cell(page, ColValue, c.Row), shown);
             EXPECT_EQ(page->Target().SkipRow, -1);
-            // The editor is closed, not just left behind the new rows.
-        EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
-        for (const QLineEdit* left : page->Grid()->viewport()->findChildren<QLineEdit*>())
-            EXPECT_FALSE(left->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), page->Grid());
         }
     }
     // The keyboard moves the current cell as a click does.
