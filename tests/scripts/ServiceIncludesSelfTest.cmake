@@ -44,7 +44,15 @@ function(expect_failure tree window)
 endfunction()
 
 set(main_window "#pragma once\nclass TMainWindow : public QMainWindow {\n};\n")
-set(final_window "#pragma once\nclass TWindowAbout final : public TForm {\n};\n")
+
+# The language loader includes a header that declares a window, by the
+# given include line.
+function(expect_loader_reaches tree include window window_text)
+  make_tree(${tree})
+  put_file(${tree} app/LanguageLoader.cpp "${include}\n")
+  put_file(${tree} ${window} "${window_text}")
+  expect_failure(${tree} ${window})
+endfunction()
 
 # Services that include headers of their own folder, of another folder and
 # of the system, none of them a window; a class named like the form base
@@ -56,22 +64,12 @@ put_file(clean util/Text.h "#pragma once\nclass TFormat : public Base {\n};\ncla
 expect_pass(clean)
 
 # A header of the service's own folder, by its bare name.
-make_tree(same_folder)
-put_file(same_folder app/LanguageLoader.cpp "#include \"MainWindow.h\"\n")
-put_file(same_folder app/MainWindow.h "${main_window}")
-expect_failure(same_folder app/MainWindow.h)
-
+expect_loader_reaches(same_folder "#include \"MainWindow.h\"" app/MainWindow.h "${main_window}")
 # A bracketed include below the repository.
-make_tree(bracketed)
-put_file(bracketed app/LanguageLoader.cpp "#include <app/MainWindow.h>\n")
-put_file(bracketed app/MainWindow.h "${main_window}")
-expect_failure(bracketed app/MainWindow.h)
-
+expect_loader_reaches(bracketed "#include <app/MainWindow.h>" app/MainWindow.h "${main_window}")
 # A window class declared `final`.
-make_tree(final_class)
-put_file(final_class app/LanguageLoader.cpp "#include \"app/AboutWindow.h\"\n")
-put_file(final_class app/AboutWindow.h "${final_window}")
-expect_failure(final_class app/AboutWindow.h)
+expect_loader_reaches(final_class "#include \"app/AboutWindow.h\"" app/AboutWindow.h
+                      "#pragma once\nclass TWindowAbout final : public TForm {\n};\n")
 
 # Through a header of another folder that names the window relative to
 # itself.
