@@ -20,7 +20,7 @@ std::string ConfigQuotedValue(std::string_view line)
     const size_t semicolon = line.find(';');
     if (semicolon == std::string_view::npos || semicolon < quote)
         return {};
-    const std::string inner = Trim(line.substr(quote + 1, semicolon - quote - 1));
+    const std::string inner(Trim(line.substr(quote + 1, semicolon - quote - 1)));
     const size_t closing = inner.find('"');
     if (closing == std::string::npos)
         return {};

@@ -1,5 +1,5 @@
 // Reading generated EDS files of 5,000 objects, from lines and from files,
-// next to the cost of only reading the same file and splitting it into lines:
+// next to the cost of only reading the same file and splitting it into views:
 // one plain section per object, and one shaped like the files drives ship
 // (records with their sub-entries, the usual keys of every entry).
 #include <benchmark/benchmark.h>

@@ -1,13 +1,15 @@
 // What the EDS benchmarks share: the generated EDS of 5,000 objects, and
-// timing a reading next to reading the file and splitting it into lines.
+// timing a reading next to reading the file and splitting it into views.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/TextLines.h"
@@ -200,10 +202,35 @@ inline void WriteEdsFile(const std::string& path, const std::vector<std::string>
 // The generated EDS written as a file.
 inline void WriteGeneratedEds(const std::string& path) { WriteEdsFile(path, GeneratedEds(5000)); }
 
-// Each iteration first reads the file at `path` into lines (the reference,
-// timed apart and freed again), then runs `measure`, whose time alone is the
-// iteration's. Taking both in turn keeps the ratio fair on a busy machine.
-// `measure` returns false when its result is wrong.
+// The least a reading of the file must do, and the reference of the EDS
+// readings: read the file and split it into views of its text. One search
+// for each LF, the CR before it dropped, as the generated files end every
+// line in CR LF; the list of views is made once, at the most lines such a
+// file can hold (one per two bytes). Returns the number of lines.
+inline size_t ReadAndSplitIntoViews(const std::string& path)
+{
+    std::string text;
+    if (!LoadTextFile(path, text))
+        return 0;
+    std::vector<std::string_view> lines;
+    lines.reserve(text.size() / 2 + 1);
+    const char* const data = text.data();
+    const size_t size = text.size();
+    for (size_t begin = 0; begin < size;) {
+        const void* found = std::memchr(data + begin, '\n', size - begin);
+        const size_t lf = found == nullptr ? size : static_cast<size_t>(static_cast<const char*>(found) - data);
+        const size_t end = lf > begin && data[lf - 1] == '\r' ? lf - 1 : lf;
+        lines.emplace_back(data + begin, end - begin);
+        begin = lf + 1;
+    }
+    benchmark::DoNotOptimize(lines.data());
+    return lines.size();
+}
+
+// Each iteration first reads the file at `path` and splits it into views
+// (the reference, timed apart and freed again), then runs `measure`, whose
+// time alone is the iteration's. Taking both in turn keeps the ratio fair on
+// a busy machine. `measure` returns false when its result is wrong.
 template <typename Measure>
 void MeasureAgainstSplitting(benchmark::State& state, const std::string& path, Measure measure)
 {
@@ -211,10 +238,9 @@ void MeasureAgainstSplitting(benchmark::State& state, const std::string& path, M
     double referenceSeconds = 0, measuredSeconds = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        {
-            TextLines lines;
-            LoadTextLines(path, lines);
-            benchmark::DoNotOptimize(lines.data());
+        if (ReadAndSplitIntoViews(path) == 0) {
+            state.SkipWithError("the file did not read");
+            return;
         }
         const auto measureStart = Clock::now();
         const bool right = measure();

@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CheckQuotedValues(line);
         const size_t equals = line.find('=');
         if (equals != std::string::npos && equals > 0 && keys.size() < 32)
-            keys.push_back(Trim(std::string_view(line).substr(0, equals)));
+            keys.emplace_back(Trim(std::string_view(line).substr(0, equals)));
         if (StartsWith(line, "Language.") && packs.size() < 4)
-            packs.push_back(Trim(std::string_view(line).substr(9)));
+            packs.emplace_back(Trim(std::string_view(line).substr(9)));
     }
     for (const std::string& pack : packs) {
         const TextLines block = SelectLanguageBlock(lines, pack);

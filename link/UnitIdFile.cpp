@@ -23,7 +23,7 @@ void ReadValue(const std::string& line, uint32_t& field)
     const size_t start = x + 2;
     if (start > line.size())
         return;
-    const std::string text = Trim(std::string_view(line).substr(start, semicolon + 1));
+    const std::string_view text = Trim(std::string_view(line).substr(start, semicolon + 1));
     // Read the way a "%04x" scan does: an optional 0x prefix counts
     // towards the four characters.
     ScanHexField(text, 4, field);

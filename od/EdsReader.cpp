@@ -74,32 +74,12 @@ bool ScanDouble(std::string_view value, double& out)
     return true;
 }
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
 // The text after the first "=", trimmed; the whole line trimmed without one.
 // A view into the line: the values of a large file are read without copies.
 std::string_view KeyValue(std::string_view line)
 {
     const size_t eq = line.find('=');
-    std::string_view value = eq == std::string_view::npos ? line : line.substr(eq + 1);
-    while (!value.empty() && IsBlankOrControl(value.front()))
-        value.remove_prefix(1);
-    while (!value.empty() && IsBlankOrControl(value.back()))
-        value.remove_suffix(1);
-    return value;
-}
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Whether `text`, lower-cased, is `lower`.
-bool EqualsLowered(std::string_view text, std::string_view lower)
-{
-    if (text.size() != lower.size())
-        return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (LowerAscii(text[i]) != lower[i])
-            return false;
-    return true;
+    return Trim(eq == std::string_view::npos ? line : line.substr(eq + 1));
 }
 
 // The keys of an entry's lines, each found anywhere in a line.
@@ -269,7 +249,7 @@ void ApplyDataType(TCOObject& entry, std::string_view text)
     // Read as lower-cased: only the prefix's letter case matters, as digits
     // of either case read alike.
     uint64_t raw = 0;
-    const bool hex = text.size() >= 2 && text[0] == '0' && LowerAscii(text[1]) == 'x';
+    const bool hex = text.size() >= 2 && text[0] == '0' && ToLower(text[1]) == 'x';
     bool read = hex ? ReadHexDigits(text.substr(2), 4, raw) : ScanDecimal(text, raw);
     uint16_t classBit = 0;
     uint32_t size = 0;

@@ -3,18 +3,15 @@
 #include <unordered_set>
 
 #include "util/HexText.h"
+#include "util/TextLines.h"
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SubAt(std::string_view line, size_t at)
 {
-    return at + 3 <= line.size() && LowerAscii(line[at]) == 's' && LowerAscii(line[at + 1]) == 'u' &&
-           LowerAscii(line[at + 2]) == 'b';
+    return at + 3 <= line.size() && ToLower(line[at]) == 's' && ToLower(line[at + 1]) == 'u' &&
+           ToLower(line[at + 2]) == 'b';
 }
-
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 }  // namespace
 
@@ -40,9 +37,7 @@ bool ReadObjectSectionHeader(std::string_view line, ObjectAddress& address)
     }
     std::string_view subText = line.substr(8);
     subText = subText.substr(0, subText.find(']'));
-    while (!subText.empty() && IsBlankOrControl(subText.front()))
-        subText.remove_prefix(1);
-    if (!ReadHexDigits(subText, 2, value))
+    if (!ReadHexDigits(Trim(subText), 2, value))
         return false;
     address = {index, static_cast<uint8_t>(value)};
     return true;

@@ -62,7 +62,7 @@ bool ReadDecimal(std::string_view text, long& value)
 std::string LineValue(const std::string& line)
 {
     const size_t equals = line.find('=');
-    return Trim(equals == std::string::npos ? std::string_view(line) : std::string_view(line).substr(equals + 1));
+    return std::string(Trim(equals == std::string::npos ? std::string_view(line) : std::string_view(line).substr(equals + 1)));
 }
 
 // A code as the annotation reads it: with "0x" anywhere, the text after its
@@ -182,10 +182,10 @@ void FillDescriptionCells(GridRow& row, const TextLines& lines)
             row[ColAccess] = ToUpper(value);
         if (Contains(lower, "datatype")) {
             const size_t open = line.find('(');
-            const std::string inner =
+            const std::string_view inner =
                 Trim(open == std::string::npos ? std::string_view(line) : std::string_view(line).substr(open + 1));
             const size_t close = inner.find(')');
-            row[ColType] = close == std::string::npos ? std::string() : Trim(std::string_view(inner).substr(0, close));
+            row[ColType] = close == std::string_view::npos ? std::string_view() : Trim(inner.substr(0, close));
         }
         if (Contains(lower, "lowlimit"))
             row[ColMin] = value;

@@ -142,15 +142,16 @@ EncodeResult RealValue(std::string_view text, double& value)
     return EncodeResult::Encoded;
 }
 
-// Blanks around a number change nothing of it.
-std::string_view TrimBlanks(std::string_view text)
+// Spaces, tabs and line ends around a typed number change nothing of it;
+// any other control character leaves the text no number, not a number read
+// from what the user did not see.
+std::string_view TrimSpacesTabsAndLineEnds(std::string_view text)
 {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    constexpr std::string_view around = " \t\r\n";
+    const size_t begin = text.find_first_not_of(around);
+    if (begin == std::string_view::npos)
+        return {};
+    return text.substr(begin, text.find_last_not_of(around) + 1 - begin);
 }
 
 } // namespace
@@ -158,7 +159,7 @@ std::string_view TrimBlanks(std::string_view text)
 EncodeResult EncodeWriteValue(std::string_view typeText, std::string_view valueText, int radix, COData& out)
 {
     out.Clear();
-    valueText = TrimBlanks(valueText);
+    valueText = TrimSpacesTabsAndLineEnds(valueText);
     if (typeText == "BOOLEAN") {
         uint64_t value = 0;
         const EncodeResult result = IntegerValue({"BOOLEAN", false, 1, 1}, valueText, radix, value);

@@ -24,14 +24,14 @@ std::string HeaderName(const std::string& line)
     const size_t bracket = line.find(']');
     if (colon == std::string::npos || bracket == std::string::npos || bracket <= colon)
         return {};
-    return Trim(std::string_view(line).substr(colon + 1, bracket - colon - 1));
+    return std::string(Trim(std::string_view(line).substr(colon + 1, bracket - colon - 1)));
 }
 
 // Leading hexadecimal digits of `text` (blanks at both ends removed), at most
 // `maxDigits`; none when the text does not start with one.
 std::optional<uint32_t> ReadHex(std::string_view text, size_t maxDigits)
 {
-    const std::string trimmed = Trim(text);
+    const std::string_view trimmed = Trim(text);
     uint32_t value = 0;
     size_t digits = 0;
     while (digits < trimmed.size() && digits < maxDigits && std::isxdigit(static_cast<unsigned char>(trimmed[digits]))) {

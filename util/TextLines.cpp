@@ -11,10 +11,10 @@
 
 std::vector<std::string_view> SplitLineViews(std::string_view text)
 {
-    // Two vectorised searches a line (the next LF, then a CR before it) in
-    // place of a test of every byte against both: large files come here.
-    // The LF found is kept while it lies ahead, so files whose lines end in
-    // lone CRs are not searched to their end for every line.
+    // One pass, two vectorised searches a line (the next LF, then a CR
+    // before it) in place of a test of every byte against both: large files
+    // come here. The LF found is kept while it lies ahead, so files whose
+    // lines end in lone CRs are not searched to their end for every line.
     std::vector<std::string_view> lines;
     const char* const data = text.data();
     const size_t size = text.size();
@@ -23,12 +23,10 @@ std::vector<std::string_view> SplitLineViews(std::string_view text)
         return lf == nullptr ? size : static_cast<size_t>(static_cast<const char*>(lf) - data);
     };
     size_t nextLf = size == 0 ? 0 : findLf(0);
-    // As many views as LFs, plus one: the vector is made once, at its size,
-    // for files whose lines end in LF or CR LF.
-    size_t lfs = 0;
-    for (size_t at = nextLf; at < size; at = findLf(at + 1))
-        ++lfs;
-    lines.reserve(lfs + 1);
+    // Made once, without counting the lines first, for the large files read
+    // (an EDS line takes about 17 bytes with its CR LF); a file of shorter
+    // lines grows it.
+    lines.reserve(size / 16 + 1);
     size_t begin = 0;
     while (begin < size) {
         if (nextLf < begin)
@@ -147,24 +145,11 @@ bool SaveTextLinesAtomic(const std::string& path, const TextLines& lines)
     return true;
 }
 
-static bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string Trim(std::string_view text)
-{
-    size_t begin = 0, end = text.size();
-    while (begin < end && IsBlank(text[begin]))
-        ++begin;
-    while (end > begin && IsBlank(text[end - 1]))
-        --end;
-    return std::string(text.substr(begin, end - begin));
-}
-
 std::string ToLower(std::string_view text)
 {
     std::string out(text);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = ToLower(c);
     return out;
 }
 

@@ -32,8 +32,33 @@ TextFileStatus ReadTextFile(const std::string& path, TextLines& lines);
 // and renames it over `path`, so a failed write never leaves a cut file.
 bool SaveTextLinesAtomic(const std::string& path, const TextLines& lines);
 
-std::string Trim(std::string_view text);  // blanks and control characters at both ends
+// `text` without the blanks and control characters (every byte up to the
+// space) at both ends, as a view into it. Inline: readers of large files
+// trim every value.
+inline std::string_view Trim(std::string_view text)
+{
+    const auto blankOrControl = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && blankOrControl(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blankOrControl(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+// Not of a temporary string: the view would outlive it.
+std::string_view Trim(std::string&& text) = delete;
+// ASCII letters only; other bytes, UTF-8 included, stay as they are.
+constexpr char ToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string ToLower(std::string_view text);
+// Whether ToLower(text) is `lower`, without making it.
+inline bool EqualsLowered(std::string_view text, std::string_view lower)
+{
+    if (text.size() != lower.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (ToLower(text[i]) != lower[i])
+            return false;
+    return true;
+}
 std::string ToUpper(std::string_view text);
 bool StartsWith(std::string_view text, std::string_view prefix);
 bool Contains(std::string_view text, std::string_view part);

@@ -2,7 +2,7 @@
 // port listing (a walk over every tty device) runs only when something hints
 // at a change: a udev or kernel event, a tty node appearing in or leaving
 // /dev, or a change behind one of the virtual ports' paths, which is looked
-// at once per rescan interval (an lstat(), a readlink() and a stat() per
+// at once per rescan interval (a statx(), a readlink() and a stat() per
 // virtual port). Ports are compared by what lies behind their paths, not by
 // name alone, so a drive replugged between two looks is a change too.
 #include "vcom/VComLink.h"

@@ -5,7 +5,9 @@
 
 #include <dirent.h>
 #include <libudev.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -278,26 +280,36 @@ bool PortNameLess(std::string_view a, std::string_view b)
 VComPathLook LookBehindPath(const std::string& path)
 {
     VComPathLook look;
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0)
+    struct statx entry;
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &entry) != 0)
         return look;
     look.entryPresent = true;
-    look.entryDevice = info.st_dev;
-    look.entryInode = info.st_ino;
-    look.entryChangeSeconds = info.st_ctim.tv_sec;
-    look.entryChangeNanoseconds = info.st_ctim.tv_nsec;
-    if (S_ISLNK(info.st_mode)) {
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-        if (length > 0)
-            look.linkTarget.assign(target, static_cast<size_t>(length));
-        if (::stat(path.c_str(), &info) != 0)
-            return look;
+    look.entryDevice = makedev(entry.stx_dev_major, entry.stx_dev_minor);
+    look.entryInode = entry.stx_ino;
+    if (entry.stx_mask & STATX_BTIME) {
+        look.entryBirthSeconds = entry.stx_btime.tv_sec;
+        look.entryBirthNanoseconds = entry.stx_btime.tv_nsec;
     }
+    if (!S_ISLNK(entry.stx_mode)) {
+        look.nodePresent = true;
+        look.nodeDevice = look.entryDevice;
+        look.nodeInode = look.entryInode;
+        look.nodeDeviceNumber = S_ISCHR(entry.stx_mode) || S_ISBLK(entry.stx_mode)
+                                    ? makedev(entry.stx_rdev_major, entry.stx_rdev_minor)
+                                    : 0;
+        return look;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+    if (length > 0)
+        look.linkTarget.assign(target, static_cast<size_t>(length));
+    struct stat node;
+    if (::stat(path.c_str(), &node) != 0)
+        return look;
     look.nodePresent = true;
-    look.nodeDevice = info.st_dev;
-    look.nodeInode = info.st_ino;
-    look.nodeDeviceNumber = S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? info.st_rdev : 0;
+    look.nodeDevice = node.st_dev;
+    look.nodeInode = node.st_ino;
+    look.nodeDeviceNumber = S_ISCHR(node.st_mode) || S_ISBLK(node.st_mode) ? node.st_rdev : 0;
     return look;
 }
 

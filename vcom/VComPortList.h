@@ -45,13 +45,17 @@ bool PortNameLess(std::string_view a, std::string_view b);
 // What lies behind a port's path at one moment: the path's own entry (a link
 // or node made again is a new entry, even with the same name and target), a
 // link's target, and the node the path leads to. Two looks that differ mean
-// the port went away and came back, however quickly.
+// the port went away and came back, however quickly. Nothing here changes
+// when the kernel renews an entry's owner, mode or change time.
 struct VComPathLook {
     bool entryPresent = false;
     uint64_t entryDevice = 0;
     uint64_t entryInode = 0;
-    int64_t entryChangeSeconds = 0;
-    int64_t entryChangeNanoseconds = 0;
+    // A file system may give an entry made again the number of the one it
+    // replaces; not its birth time. Zero where the file system keeps none
+    // (sysfs, which does not reuse numbers soon).
+    int64_t entryBirthSeconds = 0;
+    uint32_t entryBirthNanoseconds = 0;
     std::string linkTarget;  // empty unless the entry is a symbolic link
     bool nodePresent = false;
     uint64_t nodeDevice = 0;

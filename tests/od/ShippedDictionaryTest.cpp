@@ -123,7 +123,7 @@ std::vector<Key> LoadList(const DriveType& type, const std::string& name)
 std::string Value(const std::string& line)
 {
     const size_t eq = line.find('=');
-    return Trim(eq == std::string::npos ? line : line.substr(eq + 1));
+    return std::string(Trim(eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(eq + 1)));
 }
 
 class ShippedDictionary : public ::testing::TestWithParam<DriveType> {

@@ -409,6 +409,11 @@ TEST(WriteEncoding, AHexPrefixBlanksAndAPlusSignAreTakenWhereHarmless)
         {"REAL64", "+-5", 10, R::NotANumber, {}},
         {"REAL64", "+", 10, R::NotANumber, {}},
         {"UNSIGNED8", " ", 10, R::NotANumber, {}},
+        // Line ends too, but no other control character: that was not typed
+        // as part of a number.
+        {"UNSIGNED8", "\r\n12\n", 10, R::Encoded, {12}},
+        {"UNSIGNED8", "\v12", 10, R::NotANumber, {}},
+        {"UNSIGNED8", "12\x01", 10, R::NotANumber, {}},
     };
     for (const EncodeCase& c : cases) {
         EncodeResult result{};

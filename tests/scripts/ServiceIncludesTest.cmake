@@ -9,21 +9,40 @@ set(services
     app/Globals app/LanguageFile app/LanguageLoader app/StartSettings
     platform/Desktop platform/MessageBox platform/ProcessExit)
 
-# The project's headers that a file includes by a quoted path.
+# The project's headers that a file includes, found as the compiler finds
+# them: a quoted name beside the including file first, then below the
+# repository (the one include folder); a bracketed name below the repository
+# only. Each as a path relative to the repository.
 function(project_includes file result)
-  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  get_filename_component(folder "${SOURCE_DIR}/${file}" DIRECTORY)
   set(found)
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
-    if(EXISTS "${SOURCE_DIR}/${header}")
-      list(APPEND found "${header}")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      set(candidates "${folder}/${CMAKE_MATCH_1}" "${SOURCE_DIR}/${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      set(candidates "${SOURCE_DIR}/${CMAKE_MATCH_1}")
+    else()
+      continue()
     endif()
+    foreach(candidate IN LISTS candidates)
+      if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+        cmake_path(NORMAL_PATH candidate)
+        cmake_path(RELATIVE_PATH candidate BASE_DIRECTORY "${SOURCE_DIR}")
+        list(APPEND found "${candidate}")
+        break()
+      endif()
+    endforeach()
   endforeach()
   set(${result} "${found}" PARENT_SCOPE)
 endfunction()
 
+# A window class: a class derived from the form base or the main window's
+# base, `final` or not.
 function(declares_window header result)
-  file(STRINGS "${SOURCE_DIR}/${header}" classes REGEX "class[ \t]+[A-Za-z_]+[ \t]*:[ \t]*public[ \t]+(TForm|QMainWindow)")
+  set(name "[A-Za-z_][A-Za-z0-9_]*")
+  file(STRINGS "${SOURCE_DIR}/${header}" classes
+       REGEX "class[ \t]+${name}([ \t]+final)?[ \t]*:[ \t]*public[ \t]+(TForm|QMainWindow)([^A-Za-z0-9_]|$)")
   if(classes)
     set(${result} TRUE PARENT_SCOPE)
   else()

@@ -64,6 +64,30 @@ TEST(TextLines, EveryLineEndEndsALineAndTheLastAddsNone)
     }
 }
 
+// Every byte up to the space is a blank or a control character; DEL, bytes
+// above 0x7F (UTF-8) and anything between stay.
+TEST(TextLines, TrimTakesBlanksAndControlCharactersFromBothEnds)
+{
+    const struct {
+        std::string text;
+        std::string trimmed;
+    } cases[] = {
+        {"", ""},
+        {" \t\r\n\v\f", ""},
+        {std::string("\0\x01 a b\x1f\0", 8), "a b"},
+        {"\x7f" "a\x7f", "\x7f" "a\x7f"},
+        {"\xc2\xa0" "a\xc2\xa0", "\xc2\xa0" "a\xc2\xa0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        const std::string_view trimmed = Trim(c.text);
+        EXPECT_EQ(trimmed, c.trimmed);
+        // A view into the text, not a copy.
+        EXPECT_TRUE(trimmed.empty() || (trimmed.data() >= c.text.data() &&
+                                        trimmed.data() + trimmed.size() <= c.text.data() + c.text.size()));
+    }
+}
+
 TEST_F(TextFiles, WhatCannotBeReadIsUnreadableAndNeverThrows)
 {
     std::filesystem::create_directory(Path("directory.cfg"));

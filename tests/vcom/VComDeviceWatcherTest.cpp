@@ -1,9 +1,14 @@
 #include "vcom/VComLink.h"
+#include "vcom/VComPortList.h"
 
 #include "vcom/TempDir.h"
 #include "vcom/VirtualPortsEnv.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +18,15 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+// Readable looks in failures.
+void PrintTo(const VComPathLook& look, std::ostream* out)
+{
+    *out << "{entry " << look.entryPresent << " " << look.entryDevice << ":" << look.entryInode << " born "
+         << look.entryBirthSeconds << "." << look.entryBirthNanoseconds << " link \"" << look.linkTarget
+         << "\" node " << look.nodePresent << " " << look.nodeDevice << ":" << look.nodeInode << " dev "
+         << look.nodeDeviceNumber << "}";
+}
 
 namespace {
 
@@ -42,6 +56,39 @@ private:
     std::condition_variable m_changed;
     int m_count = 0;
 };
+
+// The time the file system stamps a change with now: a file made for it.
+// The kernel's coarse clock moves in ticks, so two changes close together
+// may carry the same time.
+struct timespec FileSystemNow(const std::string& folder)
+{
+    const std::string probe = folder + "/clock-probe";
+    TempDir::WriteFile(probe, "");
+    struct stat info {};
+    ::lstat(probe.c_str(), &info);
+    std::filesystem::remove(probe);
+    return info.st_ctim;
+}
+
+bool Later(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Waits until the file system stamps changes later than `path`'s last one,
+// so that a change made next is told apart from it by its time.
+bool WaitForTheClockToPass(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return false;
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!Later(FileSystemNow(folder), info.st_ctim))
+        if (Clock::now() > deadline)
+            return false;
+    return true;
+}
 
 class VComDeviceWatcherTest : public ::testing::Test {
 protected:
@@ -183,7 +230,56 @@ TEST_F(VComDeviceWatcherTest, ReportsQuickReplugsOfAUsbPort)
     watcher.reset();
 }
 
-// Nothing changed, nothing reported, however often the ports are looked at.
+// What the kernel renews without a replug (udev setting a node's owner and
+// mode, a dropped cache read again) changes a port's change time, not the
+// port: it is the same port as before. An entry made again at the path is a
+// new port, even where the file system gives it the old one's inode number.
+TEST_F(VComDeviceWatcherTest, ANewPortIsAnEntryMadeAgainNotAChangeTimeRenewed)
+{
+    namespace fs = std::filesystem;
+    const std::string node = m_dir / "pts1";
+    const std::string path = m_dir / "drive0";
+    TempDir::WriteFile(node, "");
+    struct Case {
+        const char* what;
+        bool link;  // the port's path a link to the node, or the node itself
+        std::function<void()> change;
+        bool newPort;
+    };
+    const Case cases[] = {
+        {"the path's mode set", false, [&] { ::chmod(path.c_str(), 0660); }, false},
+        {"the path's owner set", false, [&] { ASSERT_EQ(::chown(path.c_str(), ::getuid(), ::getgid()), 0); }, false},
+        {"the path's times set", false, [&] { ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), nullptr, 0), 0); }, false},
+        {"the link's owner set", true,
+         [&] { ASSERT_EQ(::lchown(path.c_str(), ::getuid(), ::getgid()), 0); }, false},
+        {"the node's mode set", true, [&] { ::chmod(node.c_str(), 0640); }, false},
+        {"the link made again", true, [&] {
+             fs::remove(path);
+             fs::create_symlink(node, path);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(path, m_error);
+        if (c.link)
+            fs::create_symlink(node, path);
+        else
+            TempDir::WriteFile(path, "");
+        const VComPathLook before = LookBehindPath(path);
+        ASSERT_TRUE(before.entryPresent);
+        ASSERT_TRUE(WaitForTheClockToPass(path));
+        ASSERT_TRUE(WaitForTheClockToPass(node));
+        c.change();
+        const VComPathLook after = LookBehindPath(path);
+        if (c.newPort)
+            EXPECT_NE(after, before);
+        else
+            EXPECT_EQ(after, before);
+    }
+}
+
+// Nothing changed, nothing reported, however often the ports are looked at,
+// and whatever the kernel renews of them meanwhile.
 TEST_F(VComDeviceWatcherTest, UnchangedPortsGiveNoNotification)
 {
     namespace fs = std::filesystem;
@@ -191,6 +287,9 @@ TEST_F(VComDeviceWatcherTest, UnchangedPortsGiveNoNotification)
     fs::create_symlink(m_dir.path() / "pts1", m_dir.path() / "drive0");
     ChangeCounter changes;
     auto watcher = std::make_unique<VComDeviceWatcher>([&] { changes.Notify(); }, 10);
+    ASSERT_TRUE(WaitForTheClockToPass(m_dir / "drive0"));
+    ASSERT_EQ(::lchown((m_dir / "drive0").c_str(), ::getuid(), ::getgid()), 0);
+    ::chmod((m_dir / "pts1").c_str(), 0640);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     watcher.reset();
     EXPECT_EQ(changes.Count(), 0);
