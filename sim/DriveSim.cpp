@@ -193,8 +193,6 @@ bool DriveSim::Start(std::string* message)
             tcsetattr(fd, TCSANOW, &tio);
         }
     }
-    m_readTenths = 0;
-    SetReadTime(InitialReadTenths);
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wake < 0)
         return fail("eventfd");
@@ -724,37 +722,18 @@ void DriveSim::ServeReboot()
     ++m_rebootCount;
 }
 
-// The master's read time-out in tenths (VMIN 0): a read waits for the first
-// bytes or the time-out, so a receive needs neither a poll nor a timer of
-// our own. Set only when it changes.
-bool DriveSim::SetReadTime(int tenths)
-{
-    tenths = std::clamp(tenths, 1, 255);
-    if (m_readTenths == tenths)
-        return true;
-    termios tio{};
-    if (::tcgetattr(m_master, &tio) != 0)
-        return false;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = static_cast<cc_t>(tenths);
-    if (::tcsetattr(m_master, TCSANOW, &tio) != 0)
-        return false;
-    m_readTenths = tenths;
-    return true;
-}
-
 // Fills buffer[got..length). False when the rest did not come in time, the
 // port failed or serving stops; `got` then counts what did arrive.
 bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    // On our own pseudo-terminal the first read is one blocking read with the
-    // terminal's time-out, as a plain drive waits; WakeServer ends it. A
-    // command is waited for without end, in whatever time-out is set; a
-    // receive in whole tenths of its own. The rest of a piece, and time-outs
-    // below a tenth, go to the poll below.
-    bool firstRead = !m_servingDescriptor && (timeoutMs < 0 || timeoutMs >= 100) &&
-                     SetReadTime(timeoutMs < 0 ? m_readTenths : timeoutMs / 100);
+    // A command is waited for without end: on our own pseudo-terminal with
+    // blocking reads, as a plain drive waits; WakeServer ends them. A receive
+    // within an operation goes to the poll below: the master side takes no
+    // read time-out of its own (its terminal settings are the slave's, the
+    // host's), so a blocking read there would wait for ever on a host that
+    // sends nothing more.
+    bool firstRead = !m_servingDescriptor && timeoutMs < 0;
     while (got < length) {
         if (m_stopping || m_hangUpRequested || m_master < 0)
             return false;
@@ -766,8 +745,6 @@ bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& 
                 got += static_cast<size_t>(n);
             else if (n < 0 && errno != EINTR)
                 return false;
-            // Waiting for a command, a quiet time-out only starts another wait.
-            firstRead = timeoutMs < 0;
             continue;
         }
         int wait = -1;

@@ -162,7 +162,6 @@ private:
 
     // false when nothing arrived in time, the port failed or serving stops
     bool ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got);
-    bool SetReadTime(int tenths);
     void WakeServer();
     bool ReceiveInto(uint8_t* bytes, size_t length, size_t* received = nullptr);
     bool Receive(std::vector<uint8_t>& bytes, size_t length);
@@ -208,8 +207,6 @@ private:
     int m_master = -1;
     int m_slave = -1;
     int m_wake = -1;  // eventfd that interrupts the serving thread
-    static constexpr int InitialReadTenths = 10;
-    int m_readTenths = 0;  // the master's VTIME now
     std::string m_slavePath;
     std::string m_linkPath;
     std::thread m_thread;
