@@ -55,6 +55,30 @@ TEST_F(DriveSimTest, AHostThatFallsSilentIsGivenUpAfterTheInnerTimeOut)
     EXPECT_EQ(transcript[1].Command, CmdOpenSession);
 }
 
+// A dropped read gets nothing after the address's bytes: no Ack, no
+// refusal. The drive is then ready for the next command, and the fault
+// goes with ClearFaults.
+TEST_F(DriveSimTest, ADroppedReadGetsNoAnswerAfterItsAddress)
+{
+    Drive().DropRead(0x2000, 0);
+    const uint8_t read[] = {CmdReadObject};
+    const uint8_t address[] = {0x00, 0x20, 0x00};
+    link.SendBytes(read, 1);
+    uint8_t answer = 0;
+    ASSERT_TRUE(link.ReceiveBytes(&answer, 1));
+    link.SendBytes(address, 3);
+    ASSERT_TRUE(Drive().WaitForFinished(1, 5000));
+    EXPECT_EQ(Drive().Transcript()[0].Transfers,
+              (std::vector<SimTransfer>{H({CmdReadObject}), D({Ack}), H({0x00, 0x20, 0x00})}));
+    EXPECT_EQ(Drive().PendingToHost(), 0);
+
+    TCOObject entry;
+    EXPECT_TRUE(link.ReadObject(0x2001, 0, entry));
+    Drive().ClearFaults();
+    EXPECT_TRUE(link.ReadObject(0x2000, 0, entry));
+    EXPECT_EQ(entry.Value.GetU8(), 7);
+}
+
 // A host that stops is given up after the inner time-out, not early and not
 // at the default second, and the drive then takes the next command.
 // Timed on the drive's own clock, from its acknowledgement to the end of the
