@@ -942,14 +942,17 @@ TEST_F(LinkFailureTest, ACloseFromAnotherThreadEndsTheSavesWait)
         ++attempts;
         attemptsAfterClose += closeReturned;
     };
+    std::atomic<bool> saveSent{false};
     std::thread disconnect([&] {
-        ASSERT_TRUE(WaitUntil([&] { return !Drive().Transcript().empty(); }));
+        // Closes even when the save was not seen: the save must not wait on.
+        saveSent = WaitUntil([&] { return !Drive().Transcript().empty(); });
         link.ClosePort();
         closeReturned = true;
     });
     link.Hold();
     EXPECT_FALSE(link.SaveDictionary());
     disconnect.join();
+    EXPECT_TRUE(saveSent) << "the save never reached the drive";
     EXPECT_LT(attempts, link.saveTiming.attempts);
     EXPECT_LE(attemptsAfterClose, 1);
     EXPECT_TRUE(link.IsOpen());  // until the hold ends
