@@ -44,7 +44,7 @@ bool SerialNumberByte(uint8_t byte) { return byte >= 0x20 && byte != 0x7F && !(b
 }  // namespace
 
 template <typename Body>
-bool Vorxmaster::Exchange(Body body)
+bool Vorxmaster::Exchange(Answer awaited, Body body)
 {
     // Refused before the lock too: the holder's exchange may be a save that
     // waits seconds for its answer.
@@ -53,19 +53,22 @@ bool Vorxmaster::Exchange(Body body)
     std::lock_guard lock(m_exchange);
     if (HeldByOtherThread())
         return false;
-    if (m_answerOwed && !OwedAnswerSettled())
+    if (m_answerOwed && !MayStart(awaited))
         return false;
     m_commandSent = false;
     m_lastReceiveFailed = false;
-    m_answerMayBeSlow = false;
     const bool ok = body();
-    if (!ok && m_commandSent) {
+    if (ok && awaited == Answer::Object) {
+        // A drive that answered a whole read in order has dropped the
+        // answer it owed: a late one would have come before this one.
+        m_answerOwed = false;
+    } else if (!ok && m_commandSent) {
         m_resync = true;
         // Given up on a silent drive that is still there: its answer may come.
         if (m_lastReceiveFailed && !VComPortGone(Port)) {
             m_answerOwed = true;
             m_owedSince = std::chrono::steady_clock::now();
-            m_owedAnswerMayBeSlow = m_answerMayBeSlow;
+            m_owedAnswer = awaited;
         }
     }
     if (m_commandSent)
@@ -249,9 +252,20 @@ void Vorxmaster::DrainUntilQuiet()
     m_lastReceiveFailed = false;  // a quiet line is what the drain waits for
 }
 
+bool Vorxmaster::MayStart(Answer awaited)
+{
+    if (OwedAnswerSettled())
+        return true;
+    // A read's late blocks cannot pass for a read's answer: that needs an
+    // Ack, another Ack, then a header whose sizes fit, and a stray block
+    // shifts them. Anything else could take a stray Ack or block for its own.
+    const bool readOwed = m_owedAnswer == Answer::Object || m_owedAnswer == Answer::SerialNumber;
+    return readOwed && awaited == Answer::Object;
+}
+
 bool Vorxmaster::OwedAnswerSettled()
 {
-    const int limitMs = m_owedAnswerMayBeSlow ? lateAnswerLimitMs : lateShortAnswerLimitMs;
+    const int limitMs = m_owedAnswer == Answer::SaveAck ? lateAnswerLimitMs : lateShortAnswerLimitMs;
     if (std::chrono::steady_clock::now() - m_owedSince >= std::chrono::milliseconds(limitMs)) {
         m_answerOwed = false;  // the drive dropped it: the line is quiet for good
         return true;
@@ -274,7 +288,7 @@ bool Vorxmaster::OwedAnswerSettled()
 
 bool Vorxmaster::OpenSession()
 {
-    return Exchange([this] {
+    return Exchange(Answer::Ack, [this] {
         SendCommand(CmdOpenSession);
         return ExpectAck();
     });
@@ -282,7 +296,7 @@ bool Vorxmaster::OpenSession()
 
 bool Vorxmaster::CloseSession()
 {
-    return Exchange([this] {
+    return Exchange(Answer::Ack, [this] {
         SendCommand(CmdCloseSession);
         return ExpectAck();
     });
@@ -290,7 +304,7 @@ bool Vorxmaster::CloseSession()
 
 bool Vorxmaster::ClearDictionary()
 {
-    return Exchange([this] {
+    return Exchange(Answer::Ack, [this] {
         SendCommand(CmdClearDictionary);
         return ExpectAck();
     });
@@ -298,11 +312,18 @@ bool Vorxmaster::ClearDictionary()
 
 bool Vorxmaster::ReadSerialNumber(uint8_t* buffer16)
 {
-    return Exchange([&] {
+    return Exchange(Answer::SerialNumber, [&] {
         SendCommand(CmdReadSerialNumber);
         uint8_t received[SerialNumberLength];
-        if (!Receive(received, SerialNumberLength))
+        if (!Receive(received, 1))
             return false;
+        if (!Receive(received + 1, SerialNumberLength - 1)) {
+            // A drive that refuses the read sends its Nak alone: an answer,
+            // not the start of one still owed.
+            if (received[0] == Nak)
+                m_lastReceiveFailed = false;
+            return false;
+        }
         // The number ends at its first NUL; what follows is padding.
         for (uint8_t byte : received) {
             if (byte == 0)
@@ -319,7 +340,7 @@ bool Vorxmaster::WriteSerialNumber(const char* text)
 {
     if (text == nullptr || std::strlen(text) != SerialNumberLength)
         return false;
-    return Exchange([&] {
+    return Exchange(Answer::Ack, [&] {
         SendCommand(CmdWriteSerialNumber);
         if (!ExpectAck())
             return false;
@@ -341,7 +362,7 @@ bool Vorxmaster::StartObjectCommand(uint8_t command, uint16_t index, uint8_t sub
 
 bool Vorxmaster::ReadObject(uint16_t index, uint8_t subIndex, TCOObject& entry)
 {
-    return Exchange([&]() -> bool {
+    return Exchange(Answer::Object, [&]() -> bool {
         if (!StartObjectCommand(CmdReadObject, index, subIndex))
             return false;
         if (!ExpectAck())
@@ -398,7 +419,7 @@ bool Vorxmaster::WriteObject(uint16_t index, uint8_t subIndex, const COData& val
 {
     if (!FitsOneTransfer(value))
         return false;
-    return Exchange([&]() -> bool {
+    return Exchange(Answer::Ack, [&]() -> bool {
         if (!StartObjectCommand(CmdWriteObject, index, subIndex))
             return false;
         if (!Receive(HeaderBuffer, SizeAnswerLength))
@@ -424,7 +445,7 @@ bool Vorxmaster::DownloadObject(const TCOObject& entry)
     if (!FitsOneTransfer(entry.Value) ||
         (limits && (!FitsOneTransfer(entry.LowLimit) || !FitsOneTransfer(entry.HighLimit))))
         return false;
-    return Exchange([&]() -> bool {
+    return Exchange(Answer::Ack, [&]() -> bool {
         SendCommand(CmdDownloadObject);
         if (!ExpectAck())
             return false;
@@ -451,8 +472,7 @@ bool Vorxmaster::DownloadObject(const TCOObject& entry)
 
 bool Vorxmaster::SaveDictionary()
 {
-    return Exchange([&]() -> bool {
-        m_answerMayBeSlow = true;
+    return Exchange(Answer::SaveAck, [&]() -> bool {
         SendCommand(CmdSaveDictionary);
 
         // Short receives, so a silent drive is given up after the attempts
@@ -482,7 +502,7 @@ bool Vorxmaster::SaveDictionary()
 
 bool Vorxmaster::Reboot()
 {
-    return Exchange([&]() -> bool {
+    return Exchange(Answer::Ack, [&]() -> bool {
         SendCommand(CmdReboot);
         if (!ExpectAck())
             return false;

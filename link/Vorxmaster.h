@@ -21,11 +21,20 @@
 // A quiet line proves nothing while the drive is still busy with the failed
 // operation (a save to its EEPROM): when the host gave up waiting with the
 // drive silent, the drive still owes that answer, and the answer carries
-// nothing that tells it from the answer to a later command. Until some input
-// has arrived (and been drained as stale), every operation is refused
-// (false, nothing sent); the drive is taken to have dropped the answer only
-// after `lateAnswerLimitMs` (`lateShortAnswerLimitMs` for an operation other
-// than a save), or when the port is opened again.
+// nothing that tells it from the answer to a later command. What may go
+// meanwhile depends on the answer owed:
+// - a single Ack (a save, a write, any command but the two reads): a late Ack
+//   would shift whatever follows, so every operation is refused (false,
+//   nothing sent);
+// - a read's blocks (an object or the serial number): a later ReadObject
+//   still goes, after the usual drain, since its own Ack, header and sizes
+//   refuse an answer shifted by a stray block; the rest is refused, as a
+//   stray Ack could make it succeed. A later read that completes in full
+//   shows that the drive answers in order again: it dropped the answer.
+// The hold ends once some input has arrived (and been drained as stale), the
+// drive is taken to have dropped the answer after `lateAnswerLimitMs`
+// (`lateShortAnswerLimitMs` for an operation other than a save), or the port
+// is opened again.
 #pragma once
 
 #include <atomic>
@@ -125,14 +134,25 @@ private:
     // The command byte, its Ack, then the object's index and subindex.
     bool StartObjectCommand(uint8_t command, uint16_t index, uint8_t subIndex);
     void DrainUntilQuiet();
-    // Whether an operation may start: false while the drive still owes an
-    // answer that has not begun to arrive.
+    // Whether the owed answer no longer matters: it has begun to arrive (the
+    // next command drains it), or the drive is taken to have dropped it.
     bool OwedAnswerSettled();
+    // What an operation awaits from the drive, and so what it leaves owed
+    // when the host gives up waiting.
+    enum class Answer : uint8_t {
+        Object,        // ReadObject: Ack, header, value and limit blocks
+        SerialNumber,  // ReadSerialNumber: 16 bytes
+        Ack,           // every other command: Acks and a size answer
+        SaveAck,       // SaveDictionary: one Ack, maybe many seconds late
+    };
+    // Whether an operation awaiting `awaited` may start: not while the drive
+    // still owes an answer that could be taken for that operation's own.
+    bool MayStart(Answer awaited);
     // Runs one operation's exchange under the lock, unless another thread
-    // holds the session; a failure after the command was sent asks the next
-    // command to drain first.
+    // holds the session or an owed answer stands in its way; a failure after
+    // the command was sent asks the next command to drain first.
     template <typename Body>
-    bool Exchange(Body body);
+    bool Exchange(Answer awaited, Body body);
 
     mutable std::mutex m_exchange;
     std::atomic<std::thread::id> m_holder{};
@@ -142,8 +162,7 @@ private:
     bool m_lastReceiveFailed = false;  // the operation's last receive got nothing in time
     std::atomic<bool> m_answerOwed{false};
     std::chrono::steady_clock::time_point m_owedSince{};
-    bool m_answerMayBeSlow = false;  // the running operation is a save
-    bool m_owedAnswerMayBeSlow = false;  // the answer owed is a save's
+    Answer m_owedAnswer = Answer::Ack;  // what the drive owes, while m_answerOwed
     // Within this of the last exchange's end (on a clock of 4 ms ticks) a
     // command counts as following it at once.
     static constexpr std::chrono::milliseconds BackToBack{10};

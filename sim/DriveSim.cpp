@@ -193,8 +193,6 @@ bool DriveSim::Start(std::string* message)
             tcsetattr(fd, TCSANOW, &tio);
         }
     }
-    m_readTenths = 0;
-    SetReadTime(InitialReadTenths);
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wake < 0)
         return fail("eventfd");
@@ -339,10 +337,18 @@ void DriveSim::SetWrongSize(uint16_t index, uint8_t subIndex, uint32_t size)
     m_wrongSizes[{index, subIndex}] = size;
 }
 
+void DriveSim::DropRead(uint16_t index, uint8_t subIndex)
+{
+    std::lock_guard lock(m_mutex);
+    m_droppedReads.push_back({index, subIndex});
+}
+
 void DriveSim::AddStepFault(const SimStepFault& fault)
 {
     std::lock_guard lock(m_mutex);
     m_stepFaults.push_back(fault);
+    if (fault.Action == SimFaultAction::Hold)
+        m_holdReleased = false;  // a release meant for an earlier hold
     UpdatePlainAnswers();
 }
 
@@ -351,6 +357,7 @@ void DriveSim::ClearFaults()
     std::lock_guard lock(m_mutex);
     m_stepFaults.clear();
     m_wrongSizes.clear();
+    m_droppedReads.clear();
     m_silentAfter = -1;
     m_answerDelayMs = 0;
     UpdatePlainAnswers();
@@ -385,14 +392,19 @@ std::optional<SimObject> DriveSim::Object(uint16_t index, uint8_t subIndex) cons
     return it->second;
 }
 
-bool DriveSim::CopyObject(uint16_t index, uint8_t subIndex, SimObject& into) const
+DriveSim::ReadAnswer DriveSim::LookUpRead(uint16_t index, uint8_t subIndex, SimObject& into) const
 {
     std::lock_guard lock(m_mutex);
-    auto it = m_objects.find({index, subIndex});
-    if (it == m_objects.end())
-        return false;
+    const Key key{index, subIndex};
+    if (std::find(m_droppedReads.begin(), m_droppedReads.end(), key) != m_droppedReads.end())
+        return ReadAnswer::Dropped;
+    auto it = m_objects.find(key);
+    // A drive refuses to read what it does not have and what may only be
+    // written, as it refuses a write it cannot take.
+    if (it == m_objects.end() || (it->second.Attributes & Attr::WriteOnly))
+        return ReadAnswer::Refused;
     into = it->second;  // keeps the buffers it already has
-    return true;
+    return ReadAnswer::Value;
 }
 
 std::vector<uint8_t> DriveSim::Value(uint16_t index, uint8_t subIndex) const
@@ -496,6 +508,15 @@ bool DriveSim::SendUnasked(const std::vector<uint8_t>& bytes)
 {
     std::lock_guard lock(m_mutex);  // keeps the port from closing meanwhile
     return m_master >= 0 && ::write(m_master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+int DriveSim::PendingFromHost() const
+{
+    std::lock_guard lock(m_mutex);
+    int pending = 0;
+    if (m_master < 0 || ::ioctl(m_master, FIONREAD, &pending) != 0)
+        return 0;
+    return pending;
 }
 
 int DriveSim::PendingToHost() const
@@ -620,11 +641,13 @@ void DriveSim::ServeRead()
     if (!AnswerByte(Ack) || !ReceiveInto(address, ObjectAddressLength))
         return;
     SimObject& object = m_served;
-    // A drive refuses to read what it does not have and what may only be
-    // written, as it refuses a write it cannot take.
-    if (!CopyObject(static_cast<uint16_t>(GetLE(address, 2)), address[2], object) ||
-        (object.Attributes & Attr::WriteOnly)) {
+    switch (LookUpRead(static_cast<uint16_t>(GetLE(address, 2)), address[2], object)) {
+    case ReadAnswer::Value:
+        break;
+    case ReadAnswer::Refused:
         AnswerByte(Refused);
+        return;
+    case ReadAnswer::Dropped:
         return;
     }
     if (!AnswerByte(Ack) || !ReceiveGoOn())
@@ -724,37 +747,18 @@ void DriveSim::ServeReboot()
     ++m_rebootCount;
 }
 
-// The master's read time-out in tenths (VMIN 0): a read waits for the first
-// bytes or the time-out, so a receive needs neither a poll nor a timer of
-// our own. Set only when it changes.
-bool DriveSim::SetReadTime(int tenths)
-{
-    tenths = std::clamp(tenths, 1, 255);
-    if (m_readTenths == tenths)
-        return true;
-    termios tio{};
-    if (::tcgetattr(m_master, &tio) != 0)
-        return false;
-    tio.c_cc[VMIN] = 0;
-    tio.c_cc[VTIME] = static_cast<cc_t>(tenths);
-    if (::tcsetattr(m_master, TCSANOW, &tio) != 0)
-        return false;
-    m_readTenths = tenths;
-    return true;
-}
-
 // Fills buffer[got..length). False when the rest did not come in time, the
 // port failed or serving stops; `got` then counts what did arrive.
 bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    // On our own pseudo-terminal the first read is one blocking read with the
-    // terminal's time-out, as a plain drive waits; WakeServer ends it. A
-    // command is waited for without end, in whatever time-out is set; a
-    // receive in whole tenths of its own. The rest of a piece, and time-outs
-    // below a tenth, go to the poll below.
-    bool firstRead = !m_servingDescriptor && (timeoutMs < 0 || timeoutMs >= 100) &&
-                     SetReadTime(timeoutMs < 0 ? m_readTenths : timeoutMs / 100);
+    // A command is waited for without end: on our own pseudo-terminal with
+    // blocking reads, as a plain drive waits; WakeServer ends them. A receive
+    // within an operation goes to the poll below: the master side takes no
+    // read time-out of its own (its terminal settings are the slave's, the
+    // host's), so a blocking read there would wait for ever on a host that
+    // sends nothing more.
+    bool firstRead = !m_servingDescriptor && timeoutMs < 0;
     while (got < length) {
         if (m_stopping || m_hangUpRequested || m_master < 0)
             return false;
@@ -766,8 +770,6 @@ bool DriveSim::ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& 
                 got += static_cast<size_t>(n);
             else if (n < 0 && errno != EINTR)
                 return false;
-            // Waiting for a command, a quiet time-out only starts another wait.
-            firstRead = timeoutMs < 0;
             continue;
         }
         int wait = -1;
@@ -862,12 +864,20 @@ bool DriveSim::Answer(const uint8_t* bytes, size_t length)
             break;
         case SimFaultAction::Hold: {
             std::unique_lock lock(m_mutex);
+            m_holding = true;
             m_changed.wait(lock, [this] { return m_holdReleased || m_stopping || m_hangUpRequested; });
+            m_holding = false;
             m_holdReleased = false;
             if (m_stopping || m_hangUpRequested)
                 return false;
             break;
         }
+        case SimFaultAction::ByteAlone:
+            wrong.assign(1, fault->Byte);
+            endAfter = true;
+            bytes = wrong.data();
+            length = 1;
+            break;
         case SimFaultAction::WrongByte:
             wrong.assign(bytes, bytes + length);
             if (wrong.empty())

@@ -54,9 +54,10 @@ struct SimExchange {
 // as it should. Answers are counted per operation from 1.
 enum class SimFaultAction {
     WrongByte,  // the answer's first byte becomes `Byte`; a one-byte answer ends the operation
+    ByteAlone,  // the answer is `Byte` alone; the operation ends
     Silence,    // no answer; the operation ends
     HangUp,     // the drive vanishes: the port closes and the link is removed
-    Hold,       // the answer waits until ReleaseHold
+    Hold,       // the answer waits until a ReleaseHold after the fault was added
     Delay,      // the answer waits DelayMs
 };
 
@@ -113,9 +114,15 @@ public:
     void SetSilentAfter(int operations);  // answer nothing from operation N+1 on; -1: never
     void SetAnswerDelay(int milliseconds);
     void SetWrongSize(uint16_t index, uint8_t subIndex, uint32_t size);
+    // Every read of this object gets no answer after its address, as from a
+    // drive whose firmware lacks an object a page lists; the drive then
+    // waits for the next command.
+    void DropRead(uint16_t index, uint8_t subIndex);
     void AddStepFault(const SimStepFault& fault);
     void ClearFaults();
     void ReleaseHold();
+    // An answer waits for ReleaseHold now.
+    bool Holding() const { return m_holding; }
 
     // Stored data.
     bool HasObject(uint16_t index, uint8_t subIndex) const;
@@ -143,6 +150,8 @@ public:
     bool WaitForFinished(size_t count, int timeoutMs) const;
     // Bytes the drive sent that the host has not read yet.
     int PendingToHost() const;
+    // Bytes the host sent that the drive has not read yet.
+    int PendingFromHost() const;
     // Sends bytes no host asked for, as line noise or a confused drive
     // would; for a drive that waits for a command.
     bool SendUnasked(const std::vector<uint8_t>& bytes);
@@ -162,7 +171,6 @@ private:
 
     // false when nothing arrived in time, the port failed or serving stops
     bool ReadExact(uint8_t* buffer, size_t length, int timeoutMs, size_t& got);
-    bool SetReadTime(int tenths);
     void WakeServer();
     bool ReceiveInto(uint8_t* bytes, size_t length, size_t* received = nullptr);
     bool Receive(std::vector<uint8_t>& bytes, size_t length);
@@ -171,7 +179,9 @@ private:
     bool Answer(const uint8_t* bytes, size_t length);
     bool Answer(const std::vector<uint8_t>& bytes) { return Answer(bytes.data(), bytes.size()); }
     bool AnswerByte(uint8_t byte) { return Answer(&byte, 1); }
-    bool CopyObject(uint16_t index, uint8_t subIndex, SimObject& into) const;
+    enum class ReadAnswer { Value, Refused, Dropped };
+    // The answer to a read of the object, copied into `into` when it is a value.
+    ReadAnswer LookUpRead(uint16_t index, uint8_t subIndex, SimObject& into) const;
     bool WriteAll(const uint8_t* bytes, size_t length);
     bool SleepInterruptible(int milliseconds);
     void DoHangUp();
@@ -186,6 +196,7 @@ private:
     Objects m_objects;
     Objects m_saved;
     std::map<Key, uint32_t> m_wrongSizes;
+    std::vector<Key> m_droppedReads;
     std::vector<SimStepFault> m_stepFaults;
     std::string m_serial = DefaultSerialNumber;
     std::deque<SimExchange> m_transcript;
@@ -200,6 +211,7 @@ private:
     int m_rebootCount = 0;
     bool m_sessionOpen = false;
     bool m_holdReleased = false;
+    std::atomic<bool> m_holding{false};
 
     uint8_t m_command = 0;  // the operation being served
     SimObject m_served;     // the object a read answers from
@@ -208,8 +220,6 @@ private:
     int m_master = -1;
     int m_slave = -1;
     int m_wake = -1;  // eventfd that interrupts the serving thread
-    static constexpr int InitialReadTenths = 10;
-    int m_readTenths = 0;  // the master's VTIME now
     std::string m_slavePath;
     std::string m_linkPath;
     std::thread m_thread;

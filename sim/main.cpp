@@ -4,6 +4,7 @@
 //                       [--silent-after N] [--delay MS] [--inner-timeout MS]
 //                       [--wrong-answer CMD:STEP:BYTE] [--wrong-size INDEX:SUB:SIZE]
 //                       [--hang-up CMD:STEP] [--delay-answer CMD:STEP:MS]
+//                       [--drop-read INDEX:SUB]
 //
 // Prints the slave's path as its first line, then serves until SIGTERM or
 // SIGINT (or until a --hang-up fault made the drive vanish). Numbers may be
@@ -27,7 +28,8 @@ void Usage()
                  "usage: tessaline-drive-sim --eds FILE [--serial 16CHARS] [--link PATH]\n"
                  "       [--silent-after N] [--delay MS] [--inner-timeout MS]\n"
                  "       [--wrong-answer CMD:STEP:BYTE] [--wrong-size INDEX:SUB:SIZE]\n"
-                 "       [--hang-up CMD:STEP] [--delay-answer CMD:STEP:MS]\n");
+                 "       [--hang-up CMD:STEP] [--delay-answer CMD:STEP:MS]\n"
+                 "       [--drop-read INDEX:SUB]\n");
 }
 
 bool ParseNumbers(const char* text, size_t count, std::vector<unsigned long>& out)
@@ -112,6 +114,12 @@ int main(int argc, char** argv)
                 bad(arg.c_str());
             sim.AddStepFault({static_cast<uint8_t>(n[0]), static_cast<int>(n[1]), SimFaultAction::Delay, 0,
                               static_cast<int>(n[2]), true});
+        } else if (arg == "--drop-read") {
+            // Reads of that object go unanswered, as from a drive whose
+            // firmware lacks it; may be given for several objects.
+            if (!ParseNumbers(need(), 2, n))
+                bad(arg.c_str());
+            sim.DropRead(static_cast<uint16_t>(n[0]), static_cast<uint8_t>(n[1]));
         } else if (arg == "--hang-up") {
             if (!ParseNumbers(need(), 2, n))
                 bad(arg.c_str());

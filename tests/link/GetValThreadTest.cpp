@@ -253,6 +253,56 @@ TEST_F(PollingTest, SuspendPollingKeepsThePollingThreadOffTheLink)
     EXPECT_TRUE(WaitFor([&] { return port.Drive().Transcript().size() > before + 5; }));
 }
 
+// A drive that never answers the reads of one object (a page lists an
+// object the drive's firmware lacks): that row shows "#ERROR" in every pass,
+// and every other row of the page is read in every pass.
+TEST_F(PollingTest, ARowWhoseReadsGoUnansweredCostsOnlyItself)
+{
+    constexpr int rowCount = 8;
+    constexpr int droppedRow = 4;
+    std::vector<GridRow> rows;
+    for (int r = 1; r <= rowCount; ++r) {
+        const uint16_t index = static_cast<uint16_t>(0x3100 + r);
+        port.Drive().SetObject(index, 0, Object(Attr::ReadOnly | Attr::U8, {static_cast<uint8_t>(10 + r)}));
+        rows.push_back(Row(std::to_string(r), std::to_string(3100 + r), "00"));
+    }
+    port.Drive().DropRead(0x3100 + droppedRow, 0);
+    PollTarget& page = Page(3, rows);
+
+    // Each pass starts from blank cells, so a pass shows only what it read.
+    GetVal::SetPageReadHook([](PollTarget& target) {
+        for (int r = 1; r < target.Rows.RowCount(); ++r)
+            target.Rows.SetCell(ColValue, r, "");
+    });
+    struct Unhook {
+        ~Unhook() { GetVal::SetPageReadHook(nullptr); }
+    } unhook;
+    std::mutex lock;
+    std::vector<std::vector<std::string>> passes;
+    page.ValuesWritten = [&] {
+        std::vector<std::string> texts;
+        for (int r = 1; r <= rowCount; ++r)
+            texts.push_back(page.Rows.Cell(ColValue, r));
+        std::lock_guard guard(lock);
+        passes.push_back(texts);
+    };
+    ResumePolling();
+    polling.Start();
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard guard(lock);
+        return passes.size() >= 3;
+    }, 30000));
+    polling.Stop();
+
+    std::lock_guard guard(lock);
+    for (size_t pass = 0; pass < passes.size(); ++pass) {
+        for (int r = 1; r <= rowCount; ++r) {
+            const std::string expected = r == droppedRow ? "#ERROR" : std::to_string(10 + r);
+            EXPECT_EQ(passes[pass][r - 1], expected) << "pass " << pass << ", row " << r;
+        }
+    }
+}
+
 // A download takes the link and then suspends polling while the GUI thread
 // hands the link back (a page's write ends): however the two meet, polling
 // is off for as long as the link is held.

@@ -729,6 +729,205 @@ TEST_F(LinkFailureTest, OnlyASavesUnansweredAnswerHoldsTheLinkForTheLongLimit)
     EXPECT_TRUE(link.AnswerOwed());
 }
 
+// A drive that never answers one object's read (an object its firmware
+// lacks): later reads go out after the drain, and the first that completes
+// shows the drive answering in order again. Until then nothing that a stray
+// Ack could make succeed is sent.
+TEST_F(LinkFailureTest, AnUnansweredReadHoldsBackOnlyWhatAStrayAckCouldPass)
+{
+    Drive().DropRead(0x2000, 0);
+    TCOObject entry;
+    link.SetReceiveTimeout(500);
+    ASSERT_FALSE(link.ReadObject(0x2000, 0, entry));
+    link.SetReceiveTimeout(2000);
+    EXPECT_TRUE(link.AnswerOwed());
+    for (const auto& op : AllOperations()) {
+        if (op.command == CmdReadObject)
+            continue;
+        SCOPED_TRACE(op.name);
+        EXPECT_FALSE(op.run(link));
+    }
+    ASSERT_TRUE(Drive().WaitForFinished(1, 5000));
+    EXPECT_EQ(Drive().Transcript().size(), 1u) << "sent while a read's answer may still come";
+
+    ASSERT_TRUE(link.ReadObject(0x2001, 0, entry));
+    EXPECT_EQ(entry.Value.GetU16(), 1500);
+    EXPECT_FALSE(link.AnswerOwed());
+    EXPECT_TRUE(link.OpenSession());
+
+    // Without a read in between, the short limit settles it too.
+    link.SetReceiveTimeout(500);
+    ASSERT_FALSE(link.ReadObject(0x2000, 0, entry));
+    link.SetReceiveTimeout(2000);
+    EXPECT_FALSE(link.CloseSession());
+    link.lateShortAnswerLimitMs = 0;
+    EXPECT_TRUE(link.CloseSession());
+    EXPECT_FALSE(link.AnswerOwed());
+}
+
+// A serial number read that the drive refuses with its Nak alone has been
+// answered: nothing is held back. One answered with silence is owed.
+TEST_F(LinkFailureTest, ARefusedSerialNumberReadOwesNothing)
+{
+    uint8_t serial[16] = {};
+    link.SetReceiveTimeout(300);
+    Drive().AddStepFault({CmdReadSerialNumber, 1, SimFaultAction::ByteAlone, Nak});
+    EXPECT_FALSE(link.ReadSerialNumber(serial));
+    EXPECT_FALSE(link.AnswerOwed());
+    link.SetReceiveTimeout(2000);
+    EXPECT_TRUE(link.OpenSession());
+
+    link.SetReceiveTimeout(300);
+    Drive().AddStepFault({CmdReadSerialNumber, 1, SimFaultAction::Silence});
+    EXPECT_FALSE(link.ReadSerialNumber(serial));
+    link.SetReceiveTimeout(2000);
+    EXPECT_TRUE(link.AnswerOwed());
+    EXPECT_FALSE(link.OpenSession());
+    EXPECT_FALSE(link.ReadSerialNumber(serial)) << "a late number could shift into this one";
+    TCOObject entry;
+    EXPECT_TRUE(link.ReadObject(0x2001, 0, entry));
+    EXPECT_FALSE(link.AnswerOwed());
+    EXPECT_TRUE(link.ReadSerialNumber(serial));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber);
+}
+
+namespace {
+
+// The drive has read every byte the host sent and ended its operation.
+bool DriveIdle(DriveSim& drive)
+{
+    const auto transcript = drive.Transcript();
+    return !drive.Holding() && drive.PendingFromHost() == 0 && (transcript.empty() || transcript.back().Finished);
+}
+
+}  // namespace
+
+// A read given up at any of its answers, whose answer then comes late: before
+// the next read starts (in the input when it begins) or while the next read
+// waits for its first answer (the drive still busy with the old read takes
+// the new command for its own). The next read never takes it for its value,
+// and once the drive has finished, reads go on.
+TEST_F(LinkFailureTest, ALateReadAnswerIsNeverTakenByTheNextRead)
+{
+    link.resyncQuietMs = 30;
+    // 0x2001 has limits: the drive answers six times.
+    for (int step = 1; step <= 6; ++step) {
+        for (const bool beforeTheNextRead : {true, false}) {
+            SCOPED_TRACE("answer " + std::to_string(step) + (beforeTheNextRead ? ", before" : ", during"));
+            Drive().AddStepFault({CmdReadObject, step, SimFaultAction::Hold});
+            // Short waits on both sides: neither read below can complete.
+            Drive().SetInnerTimeout(300);
+            link.SetReceiveTimeout(150);
+            TCOObject entry;
+            EXPECT_FALSE(link.ReadObject(0x2001, 0, entry));
+            Drive().ClearFaults();
+            EXPECT_TRUE(link.AnswerOwed());
+
+            std::atomic<bool> commandWaited{false};
+            std::thread release;
+            if (beforeTheNextRead) {
+                Drive().ReleaseHold();
+                ASSERT_TRUE(WaitUntil([&] { return Drive().PendingToHost() > 0; }));
+            } else {
+                release = std::thread([&] {
+                    // The next read's command waits at the drive: the late
+                    // answer goes out while the host waits for its first.
+                    commandWaited = WaitUntil([&] { return Drive().PendingFromHost() > 0; });
+                    Drive().ReleaseHold();
+                });
+            }
+            TCOObject next;
+            const bool taken = link.ReadObject(0x2000, 0, next);
+            if (release.joinable())
+                release.join();
+            if (!beforeTheNextRead) {
+                EXPECT_TRUE(commandWaited);
+            }
+            if (taken) {
+                EXPECT_EQ(Data(next.Value), std::vector<uint8_t>{7});
+                EXPECT_EQ(next.Attributes, Attr::ReadWrite | Attr::U8);
+            }
+
+            ASSERT_TRUE(WaitUntil([&] { return DriveIdle(Drive()); }));
+            Drive().SetInnerTimeout(2000);
+            link.SetReceiveTimeout(2000);
+            TCOObject after;
+            ASSERT_TRUE(link.ReadObject(0x2000, 0, after));
+            EXPECT_EQ(Data(after.Value), std::vector<uint8_t>{7});
+            EXPECT_FALSE(link.AnswerOwed());
+        }
+    }
+}
+
+// Blocks of a read's answer that a drive had given up on, arriving just
+// before its first answer to the next read, as bytes held up on the way
+// would: a stray Ack shifts the header by one byte, and its sizes no longer
+// fit; any other block fails the first Ack.
+TEST_F(LinkFailureTest, AReadShiftedByABlockOfAnEarlierAnswerIsRefused)
+{
+    Drive().SetInnerTimeout(300);  // a refused read leaves the drive waiting
+    struct Case {
+        std::vector<uint8_t> stray;
+        uint16_t index;
+    };
+    const std::vector<uint8_t> strayAck{Ack};
+    const Case cases[] = {
+        {strayAck, 0x2000}, {strayAck, 0x2001}, {strayAck, 0x1000}, {strayAck, 0x2003}, {strayAck, 0x2005},
+        {{DriveSim::Refused}, 0x2000}, {ReadHeader(2, 0x0059, 2), 0x2000}, {{0xDC, 0x05}, 0x2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Hex(c.stray) + "before reading " + std::to_string(c.index));
+        const auto expected = Drive().Object(c.index, 0);
+        ASSERT_TRUE(expected);
+        Drive().AddStepFault({CmdReadObject, 1, SimFaultAction::Hold});
+        std::atomic<bool> sent{false};
+        std::thread stray([&] {
+            sent = WaitUntil([&] { return Drive().Holding(); }) && Drive().SendUnasked(c.stray);
+            Drive().ReleaseHold();
+        });
+        TCOObject entry;
+        const bool taken = link.ReadObject(c.index, 0, entry);
+        stray.join();
+        EXPECT_TRUE(sent);
+        if (taken) {
+            EXPECT_EQ(Data(entry.Value), expected->Value);
+            EXPECT_EQ(entry.Attributes, expected->Attributes);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return DriveIdle(Drive()); }));
+    }
+}
+
+// A save answered after the host gave up: its Ack is in the input when the
+// next operation starts, and the drive refuses that operation. The Ack is
+// drained before the command, so nothing takes it for its own answer.
+TEST_F(LinkFailureTest, ALateSaveAnswerWaitingBeforeTheNextCommandIsDrained)
+{
+    link.resyncQuietMs = 20;
+    const auto operations = AllOperations();
+    for (const uint8_t command : {CmdCloseSession, CmdWriteObject, CmdSaveDictionary}) {
+        const auto op = std::find_if(operations.begin(), operations.end(),
+                                     [&](const Operation& o) { return o.command == command; });
+        ASSERT_NE(op, operations.end());
+        SCOPED_TRACE(op->name);
+        Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Hold});
+        ASSERT_FALSE(link.SaveDictionary());
+        Drive().ClearFaults();
+        EXPECT_TRUE(link.AnswerOwed());
+        Drive().ReleaseHold();
+        ASSERT_TRUE(WaitUntil([&] { return Drive().PendingToHost() > 0 && DriveIdle(Drive()); }));
+
+        // The drive refuses the operation at its last answer.
+        const int lastAnswer = command == CmdWriteObject ? 3 : 1;
+        Drive().AddStepFault({command, lastAnswer, SimFaultAction::WrongByte, DriveSim::Refused});
+        link.saveTiming = {400, 5, 5};  // a save waits for its refusal
+        EXPECT_FALSE(op->run(link));
+        link.saveTiming = {10, 5, 1};
+        EXPECT_FALSE(link.AnswerOwed());
+        Drive().ClearFaults();
+        ASSERT_TRUE(WaitUntil([&] { return DriveIdle(Drive()); }));
+    }
+}
+
 // A disconnect (or the program ending) while the download thread's save
 // waits for a silent drive: the close does not wait behind the save, and
 // the save stops waiting at its next attempt.
@@ -743,14 +942,17 @@ TEST_F(LinkFailureTest, ACloseFromAnotherThreadEndsTheSavesWait)
         ++attempts;
         attemptsAfterClose += closeReturned;
     };
+    std::atomic<bool> saveSent{false};
     std::thread disconnect([&] {
-        ASSERT_TRUE(WaitUntil([&] { return !Drive().Transcript().empty(); }));
+        // Closes even when the save was not seen: the save must not wait on.
+        saveSent = WaitUntil([&] { return !Drive().Transcript().empty(); });
         link.ClosePort();
         closeReturned = true;
     });
     link.Hold();
     EXPECT_FALSE(link.SaveDictionary());
     disconnect.join();
+    EXPECT_TRUE(saveSent) << "the save never reached the drive";
     EXPECT_LT(attempts, link.saveTiming.attempts);
     EXPECT_LE(attemptsAfterClose, 1);
     EXPECT_TRUE(link.IsOpen());  // until the hold ends

@@ -295,6 +295,29 @@ TEST_F(DriveSimProgramTest, FaultFlagsMakeTheirOperationFail)
     }
 }
 
+// Reads of the named object go unanswered; the drive then serves the next
+// command, and other objects read as ever.
+TEST_F(DriveSimProgramTest, DropReadLeavesOnlyThatObjectUnanswered)
+{
+    SimProcess sim;
+    ASSERT_TRUE(sim.Start({"--eds", Eds, "--link", linkPath, "--drop-read", "0x2000:0"}));
+    ASSERT_FALSE(sim.ReadLine().empty());
+    Vorxmaster link;
+    ASSERT_TRUE(OpenWhenLinked(link));
+    TCOObject entry;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        link.SetReceiveTimeout(300);
+        EXPECT_FALSE(link.ReadObject(0x2000, 0, entry));
+        link.SetReceiveTimeout(2000);
+        ASSERT_TRUE(link.ReadObject(0x2001, 0, entry));
+        EXPECT_EQ(entry.Value.GetU16(), 1500);
+    }
+    link.ClosePort();
+    sim.Signal(SIGTERM);
+    EXPECT_EQ(sim.WaitExit(), 0);
+}
+
 TEST_F(DriveSimProgramTest, AHangUpMakesThePortVanishAndEndsTheProgram)
 {
     SimProcess sim;
@@ -324,6 +347,7 @@ TEST_F(DriveSimProgramTest, RefusesBadArgumentsAndUnreadableFiles)
         {{"--eds"}, 2},
         {{"--eds", Eds, "--serial", "SHORT"}, 2},
         {{"--eds", Eds, "--wrong-size", "0x2000"}, 2},
+        {{"--eds", Eds, "--drop-read", "0x2000"}, 2},
         {{"--eds", Eds, "--bogus"}, 2},
         {{"--eds", "/nonexistent/drive.eds"}, 1},
     };

@@ -38,9 +38,49 @@ TEST_F(DriveSimTest, AHostThatStopsMidExchangeLeavesTheDriveWaitingAgain)
     EXPECT_EQ(transcript[1].Command, CmdOpenSession);
 }
 
-// The drive waits in whole tenths on the terminal and the rest on its own:
-// a host that stops is given up after the inner time-out, not a tenth early
-// and not at the default second, and the drive then takes the next command.
+// A host that sends nothing more after the drive's answer (it gave up, or
+// took the answer for another's) is given up too: the drive does not take
+// the host's next command for the rest of the old one.
+TEST_F(DriveSimTest, AHostThatFallsSilentIsGivenUpAfterTheInnerTimeOut)
+{
+    const uint8_t command = CmdReadObject;
+    link.SendBytes(&command, 1);
+    uint8_t answer = 0;
+    ASSERT_TRUE(link.ReceiveBytes(&answer, 1));
+    ASSERT_TRUE(Drive().WaitForFinished(1, 5000)) << "still waiting for the address";
+    EXPECT_TRUE(link.OpenSession());
+    const auto transcript = Finished(2);
+    ASSERT_EQ(transcript.size(), 2u);
+    EXPECT_EQ(transcript[0].Transfers, (std::vector<SimTransfer>{H({CmdReadObject}), D({Ack})}));
+    EXPECT_EQ(transcript[1].Command, CmdOpenSession);
+}
+
+// A dropped read gets nothing after the address's bytes: no Ack, no
+// refusal. The drive is then ready for the next command, and the fault
+// goes with ClearFaults.
+TEST_F(DriveSimTest, ADroppedReadGetsNoAnswerAfterItsAddress)
+{
+    Drive().DropRead(0x2000, 0);
+    const uint8_t read[] = {CmdReadObject};
+    const uint8_t address[] = {0x00, 0x20, 0x00};
+    link.SendBytes(read, 1);
+    uint8_t answer = 0;
+    ASSERT_TRUE(link.ReceiveBytes(&answer, 1));
+    link.SendBytes(address, 3);
+    ASSERT_TRUE(Drive().WaitForFinished(1, 5000));
+    EXPECT_EQ(Drive().Transcript()[0].Transfers,
+              (std::vector<SimTransfer>{H({CmdReadObject}), D({Ack}), H({0x00, 0x20, 0x00})}));
+    EXPECT_EQ(Drive().PendingToHost(), 0);
+
+    TCOObject entry;
+    EXPECT_TRUE(link.ReadObject(0x2001, 0, entry));
+    Drive().ClearFaults();
+    EXPECT_TRUE(link.ReadObject(0x2000, 0, entry));
+    EXPECT_EQ(entry.Value.GetU8(), 7);
+}
+
+// A host that stops is given up after the inner time-out, not early and not
+// at the default second, and the drive then takes the next command.
 // Timed on the drive's own clock, from its acknowledgement to the end of the
 // receive it gave up: the host's moments would add its own late wake-ups.
 TEST_F(DriveSimTest, TheInnerTimeOutEndsAnExchangeOnTime)
