@@ -458,13 +458,16 @@ TEST_F(LinkFailureTest, AHangUpWhileTheHostWaitsFailsTheReceive)
     Drive().AddStepFault({CmdSaveDictionary, 1, SimFaultAction::Hold});
     link.SetReceiveTimeout(10000);
     link.saveTiming = {1, 10000, 0};
+    std::atomic<bool> saveSent{false};
     std::thread vanish([&] {
-        ASSERT_TRUE(WaitUntil([&] { return !Drive().Transcript().empty(); }));
+        // Hangs up even when the save was not seen: the save must not wait on.
+        saveSent = WaitUntil([&] { return !Drive().Transcript().empty(); });
         Drive().HangUp();
     });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(link.SaveDictionary());
     vanish.join();
+    EXPECT_TRUE(saveSent) << "the save never reached the drive";
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 

@@ -271,23 +271,27 @@ TEST_F(DriveSimTest, ReadsOfWriteOnlyObjectsAreRefusedAndWritesTaken)
     EXPECT_EQ(Drive().Value(0x3010, 0), std::vector<uint8_t>{1});
 }
 
-TEST(DriveSimEdsTest, ServesTheProjectDictionary)
+TEST(DriveSimEdsTest, ServesTheProjectDictionaryAndEveryValueWidth)
 {
-    const std::string eds = std::string(TESSALINE_SOURCE_DIR) + "/data/dictionary/1A2B00C4.eds";
-    Dictionary dictionary;
-    const EdsReadResult expected = ParseEdsFile(eds, dictionary);
-    if (!expected.Loaded)
-        GTEST_SKIP() << "the project's EDS file is not there yet";
-    DriveSim drive;
-    std::string message;
-    ASSERT_TRUE(drive.LoadEdsFile(eds, &message)) << message;
-    EXPECT_EQ(drive.ObjectCount(), static_cast<size_t>(expected.ObjectCount));
-    for (const TCOObject* entry = dictionary.Head; entry != nullptr; entry = entry->NextObject) {
-        const auto object = drive.Object(entry->Index, entry->SubIndex);
-        ASSERT_TRUE(object);
-        EXPECT_EQ(object->Attributes, entry->Attributes);
-        EXPECT_EQ(object->DataSize, entry->DataSize);
-        EXPECT_EQ(static_cast<int32_t>(object->Value.size()), entry->Value.Size);
+    // The shipped servo dictionary, and the fixture that holds every data
+    // type's width (24- and 40- to 56-bit ones too).
+    for (const char* file : {"/data/dictionary/1A2B00C4.eds", "/tests/od/fixtures/ValueWidths.eds"}) {
+        SCOPED_TRACE(file);
+        const std::string eds = std::string(TESSALINE_SOURCE_DIR) + file;
+        Dictionary dictionary;
+        const EdsReadResult expected = ParseEdsFile(eds, dictionary);
+        ASSERT_TRUE(expected.Loaded);
+        DriveSim drive;
+        std::string message;
+        ASSERT_TRUE(drive.LoadEdsFile(eds, &message)) << message;
+        EXPECT_EQ(drive.ObjectCount(), static_cast<size_t>(expected.ObjectCount));
+        for (const TCOObject* entry = dictionary.Head; entry != nullptr; entry = entry->NextObject) {
+            const auto object = drive.Object(entry->Index, entry->SubIndex);
+            ASSERT_TRUE(object);
+            EXPECT_EQ(object->Attributes, entry->Attributes);
+            EXPECT_EQ(object->DataSize, entry->DataSize);
+            EXPECT_EQ(static_cast<int32_t>(object->Value.size()), entry->Value.Size);
+        }
     }
 }
 
