@@ -55,6 +55,12 @@ bool Vorxmaster::Exchange(Answer awaited, Body body)
         return false;
     if (m_answerOwed && !MayStart(awaited))
         return false;
+    return RunExchange(awaited, body);
+}
+
+template <typename Body>
+bool Vorxmaster::RunExchange(Answer awaited, Body body)
+{
     m_commandSent = false;
     m_lastReceiveFailed = false;
     const bool ok = body();
@@ -260,7 +266,16 @@ bool Vorxmaster::MayStart(Answer awaited)
     // Ack, another Ack, then a header whose sizes fit, and a stray block
     // shifts them. Anything else could take a stray Ack or block for its own.
     const bool readOwed = m_owedAnswer == Answer::Object || m_owedAnswer == Answer::SerialNumber;
-    return readOwed && awaited == Answer::Object;
+    if (!readOwed)
+        return false;
+    if (awaited == Answer::Object)
+        return true;
+    // Anything else could take a stray Ack for its own. A read of the device
+    // type, which every drive has, settles it first when it completes in
+    // full; otherwise a write that follows a polled row the drive dropped
+    // would be refused.
+    TCOObject deviceType;
+    return RunExchange(Answer::Object, [&] { return ReadObjectSteps(DeviceTypeIndex, 0, deviceType); });
 }
 
 bool Vorxmaster::OwedAnswerSettled()
@@ -362,52 +377,55 @@ bool Vorxmaster::StartObjectCommand(uint8_t command, uint16_t index, uint8_t sub
 
 bool Vorxmaster::ReadObject(uint16_t index, uint8_t subIndex, TCOObject& entry)
 {
-    return Exchange(Answer::Object, [&]() -> bool {
-        if (!StartObjectCommand(CmdReadObject, index, subIndex))
-            return false;
-        if (!ExpectAck())
-            return false;
+    return Exchange(Answer::Object, [&] { return ReadObjectSteps(index, subIndex, entry); });
+}
 
-        const uint8_t ack = Ack;
-        const uint8_t nak = Nak;
+bool Vorxmaster::ReadObjectSteps(uint16_t index, uint8_t subIndex, TCOObject& entry)
+{
+    if (!StartObjectCommand(CmdReadObject, index, subIndex))
+        return false;
+    if (!ExpectAck())
+        return false;
+
+    const uint8_t ack = Ack;
+    const uint8_t nak = Nak;
+    Send(&ack, 1);
+    if (!Receive(HeaderBuffer, ReadAnswerLength))
+        return false;
+    entry.Index = index;
+    entry.SubIndex = subIndex;
+    entry.DataSize = static_cast<uint32_t>(GetLE(HeaderBuffer, 4));
+    entry.Attributes = static_cast<uint16_t>(GetLE(HeaderBuffer + 4, 2));
+    ReceiveLength = static_cast<uint32_t>(GetLE(HeaderBuffer + 6, 4));
+
+    // Each block must fit one transfer; a longer one is cancelled.
+    if (ReceiveLength > static_cast<uint32_t>(MaxTransfer)) {
+        Send(&nak, 1);
+        return false;
+    }
+    const auto length = static_cast<uint8_t>(ReceiveLength);
+    // The value and its limits land in the session's own buffer and are
+    // stored once the drive has its last Ack: nothing is allocated
+    // between an answer and the next byte, where it would slow a series.
+    ReceiveBuffer = m_blocks;
+    struct ClearOnExit {
+        uint8_t*& pointer;
+        ~ClearOnExit() { pointer = nullptr; }
+    } clearOnExit{ReceiveBuffer};
+    const int blocks = (entry.Attributes & Attr::Limits) ? 3 : 1;
+    for (int block = 0; block < blocks; ++block) {
         Send(&ack, 1);
-        if (!Receive(HeaderBuffer, ReadAnswerLength))
+        if (!Receive(ReceiveBuffer + block * length, length))
             return false;
-        entry.Index = index;
-        entry.SubIndex = subIndex;
-        entry.DataSize = static_cast<uint32_t>(GetLE(HeaderBuffer, 4));
-        entry.Attributes = static_cast<uint16_t>(GetLE(HeaderBuffer + 4, 2));
-        ReceiveLength = static_cast<uint32_t>(GetLE(HeaderBuffer + 6, 4));
+    }
+    Send(&ack, 1);
 
-        // Each block must fit one transfer; a longer one is cancelled.
-        if (ReceiveLength > static_cast<uint32_t>(MaxTransfer)) {
-            Send(&nak, 1);
-            return false;
-        }
-        const auto length = static_cast<uint8_t>(ReceiveLength);
-        // The value and its limits land in the session's own buffer and are
-        // stored once the drive has its last Ack: nothing is allocated
-        // between an answer and the next byte, where it would slow a series.
-        ReceiveBuffer = m_blocks;
-        struct ClearOnExit {
-            uint8_t*& pointer;
-            ~ClearOnExit() { pointer = nullptr; }
-        } clearOnExit{ReceiveBuffer};
-        const int blocks = (entry.Attributes & Attr::Limits) ? 3 : 1;
-        for (int block = 0; block < blocks; ++block) {
-            Send(&ack, 1);
-            if (!Receive(ReceiveBuffer + block * length, length))
-                return false;
-        }
-        Send(&ack, 1);
-
-        entry.Value.SetBytes(ReceiveBuffer, length);
-        if (blocks == 3) {
-            entry.LowLimit.SetBytes(ReceiveBuffer + length, length);
-            entry.HighLimit.SetBytes(ReceiveBuffer + 2 * length, length);
-        }
-        return true;
-    });
+    entry.Value.SetBytes(ReceiveBuffer, length);
+    if (blocks == 3) {
+        entry.LowLimit.SetBytes(ReceiveBuffer + length, length);
+        entry.HighLimit.SetBytes(ReceiveBuffer + 2 * length, length);
+    }
+    return true;
 }
 
 bool Vorxmaster::WriteObject(uint16_t index, uint8_t subIndex, const COData& value)

@@ -30,7 +30,9 @@
 //   still goes, after the usual drain, since its own Ack, header and sizes
 //   refuse an answer shifted by a stray block; the rest is refused, as a
 //   stray Ack could make it succeed. A later read that completes in full
-//   shows that the drive answers in order again: it dropped the answer.
+//   shows that the drive answers in order again: it dropped the answer. When
+//   no such read has come, the operation first reads the device type (0x1000,
+//   which every drive has) and goes only once that read has completed.
 // The hold ends once some input has arrived (and been drained as stale), the
 // drive is taken to have dropped the answer after `lateAnswerLimitMs`
 // (`lateShortAnswerLimitMs` for an operation other than a save), or the port
@@ -153,6 +155,12 @@ private:
     // the command was sent asks the next command to drain first.
     template <typename Body>
     bool Exchange(Answer awaited, Body body);
+    // The exchange itself, once it may start: notes what the drive still
+    // owes when the host gives up waiting.
+    template <typename Body>
+    bool RunExchange(Answer awaited, Body body);
+    bool ReadObjectSteps(uint16_t index, uint8_t subIndex, TCOObject& entry);
+    static constexpr uint16_t DeviceTypeIndex = 0x1000;
 
     mutable std::mutex m_exchange;
     std::atomic<std::thread::id> m_holder{};

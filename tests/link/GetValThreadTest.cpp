@@ -303,6 +303,40 @@ TEST_F(PollingTest, ARowWhoseReadsGoUnansweredCostsOnlyItself)
     }
 }
 
+// The same drive, its dropped row the last of the pass: a write handed the
+// link right after that row (as a page's write is, between passes) is taken,
+// not refused for an answer the drive is never going to give.
+TEST_F(PollingTest, AWriteAfterARowWhoseReadWentUnansweredIsTaken)
+{
+    port.Drive().SetObject(0x3101, 0, Object(Attr::ReadWrite | Attr::U8, {1}));
+    port.Drive().SetObject(0x3102, 0, Object(Attr::ReadOnly | Attr::U8, {2}));
+    port.Drive().DropRead(0x3102, 0);
+    Page(3, {Row("1", "3101", "00"), Row("2", "3102", "00")});
+    Link.SetReceiveTimeout(300);
+    RefreshPeriod = 1000;
+    ResumePolling();
+    polling.Start();
+    for (uint8_t value = 20; value < 23; ++value) {
+        SCOPED_TRACE(value);
+        // Handed the link while the dropped read's answer may still come; a
+        // hand-over that came after the next pass's first read is given again.
+        bool heldBack = false;
+        for (int attempt = 0; attempt < 20 && !heldBack; ++attempt) {
+            ASSERT_TRUE(WaitFor([] { return Link.AnswerOwed(); }, 30000));
+            SuspendPolling();
+            heldBack = Link.AnswerOwed();
+            if (!heldBack)
+                ResumePolling();
+        }
+        ASSERT_TRUE(heldBack);
+        COData data;
+        data.SetU8(value);
+        EXPECT_TRUE(Link.WriteObject(0x3101, 0, data));
+        EXPECT_EQ(port.Drive().Value(0x3101, 0), std::vector<uint8_t>{value});
+        ResumePolling();
+    }
+}
+
 // A download takes the link and then suspends polling while the GUI thread
 // hands the link back (a page's write ends): however the two meet, polling
 // is off for as long as the link is held.

@@ -734,38 +734,88 @@ TEST_F(LinkFailureTest, OnlyASavesUnansweredAnswerHoldsTheLinkForTheLongLimit)
 
 // A drive that never answers one object's read (an object its firmware
 // lacks): later reads go out after the drain, and the first that completes
-// shows the drive answering in order again. Until then nothing that a stray
-// Ack could make succeed is sent.
+// shows the drive answering in order again. Anything a stray Ack could make
+// succeed waits for such a read: its own read of the device type when no
+// other came, and nothing of it is sent while that read cannot complete.
 TEST_F(LinkFailureTest, AnUnansweredReadHoldsBackOnlyWhatAStrayAckCouldPass)
 {
-    Drive().DropRead(0x2000, 0);
     TCOObject entry;
-    link.SetReceiveTimeout(500);
-    ASSERT_FALSE(link.ReadObject(0x2000, 0, entry));
-    link.SetReceiveTimeout(2000);
-    EXPECT_TRUE(link.AnswerOwed());
-    for (const auto& op : AllOperations()) {
-        if (op.command == CmdReadObject)
-            continue;
-        SCOPED_TRACE(op.name);
-        EXPECT_FALSE(op.run(link));
-    }
-    ASSERT_TRUE(Drive().WaitForFinished(1, 5000));
-    EXPECT_EQ(Drive().Transcript().size(), 1u) << "sent while a read's answer may still come";
+    const auto dropRead = [&] {
+        Drive().ClearTranscript();
+        link.SetReceiveTimeout(500);
+        ASSERT_FALSE(link.ReadObject(0x2000, 0, entry));
+        link.SetReceiveTimeout(2000);
+        ASSERT_TRUE(link.AnswerOwed());
+    };
+    const auto commandsSent = [&](size_t count) {
+        EXPECT_TRUE(Drive().WaitForFinished(count, 5000));
+        std::vector<uint8_t> commands;
+        for (const SimExchange& exchange : Drive().Transcript())
+            commands.push_back(exchange.Transfers.empty() ? 0 : exchange.Transfers.front().Bytes.front());
+        return commands;
+    };
+    Drive().DropRead(0x2000, 0);
 
+    // The next read goes out and settles it.
+    dropRead();
     ASSERT_TRUE(link.ReadObject(0x2001, 0, entry));
     EXPECT_EQ(entry.Value.GetU16(), 1500);
     EXPECT_FALSE(link.AnswerOwed());
     EXPECT_TRUE(link.OpenSession());
 
-    // Without a read in between, the short limit settles it too.
-    link.SetReceiveTimeout(500);
-    ASSERT_FALSE(link.ReadObject(0x2000, 0, entry));
-    link.SetReceiveTimeout(2000);
-    EXPECT_FALSE(link.CloseSession());
+    // Without a read that completes, the short limit settles it.
+    dropRead();
     link.lateShortAnswerLimitMs = 0;
     EXPECT_TRUE(link.CloseSession());
     EXPECT_FALSE(link.AnswerOwed());
+    EXPECT_EQ(commandsSent(2), (std::vector<uint8_t>{CmdReadObject, CmdCloseSession}));
+    link.lateShortAnswerLimitMs = 60000;
+
+    // Operations other than a read, each one the drive takes (a write within
+    // the object's limits), the clear last since it empties the drive.
+    std::vector<Operation> others;
+    for (auto op : AllOperations()) {
+        if (op.command == CmdWriteObject) {
+            op.run = [](Vorxmaster& l) {
+                COData value;
+                value.SetU16(700);
+                return l.WriteObject(0x2001, 0, value);
+            };
+        }
+        if (op.command != CmdReadObject && op.command != CmdClearDictionary)
+            others.push_back(op);
+    }
+    for (const auto& op : AllOperations())
+        if (op.command == CmdClearDictionary)
+            others.push_back(op);
+
+    // A device type read that cannot complete sends nothing of the operation.
+    Drive().DropRead(0x1000, 0);
+    for (const auto& op : others) {
+        SCOPED_TRACE(op.name);
+        dropRead();
+        link.SetReceiveTimeout(500);
+        EXPECT_FALSE(op.run(link));
+        link.SetReceiveTimeout(2000);
+        EXPECT_TRUE(link.AnswerOwed());
+        EXPECT_EQ(commandsSent(2), (std::vector<uint8_t>{CmdReadObject, CmdReadObject}));
+    }
+
+    // One that completes settles it, and the operation goes.
+    Drive().ClearFaults();
+    Drive().DropRead(0x2000, 0);
+    for (const auto& op : others) {
+        SCOPED_TRACE(op.name);
+        dropRead();
+        EXPECT_TRUE(op.run(link));
+        EXPECT_FALSE(link.AnswerOwed());
+        EXPECT_EQ(commandsSent(3), (std::vector<uint8_t>{CmdReadObject, CmdReadObject, op.command}));
+        const auto transcript = Drive().Transcript();
+        ASSERT_GE(transcript.size(), 2u);
+        ASSERT_GE(transcript[1].Transfers.size(), 3u);
+        EXPECT_EQ(transcript[1].Transfers[2].Bytes, (std::vector<uint8_t>{0x00, 0x10, 0x00}))
+            << Describe(transcript[1].Transfers);
+    }
 }
 
 // A serial number read that the drive refuses with its Nak alone has been
