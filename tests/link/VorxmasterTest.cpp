@@ -835,13 +835,16 @@ TEST_F(LinkFailureTest, ARefusedSerialNumberReadOwesNothing)
     EXPECT_FALSE(link.ReadSerialNumber(serial));
     link.SetReceiveTimeout(2000);
     EXPECT_TRUE(link.AnswerOwed());
-    EXPECT_FALSE(link.OpenSession());
-    EXPECT_FALSE(link.ReadSerialNumber(serial)) << "a late number could shift into this one";
-    TCOObject entry;
-    EXPECT_TRUE(link.ReadObject(0x2001, 0, entry));
-    EXPECT_FALSE(link.AnswerOwed());
+    // A late number could shift into the next one: a read of the device type
+    // that completes in full goes first.
     EXPECT_TRUE(link.ReadSerialNumber(serial));
+    EXPECT_FALSE(link.AnswerOwed());
     EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber);
+    std::vector<uint8_t> commands;
+    for (const SimExchange& exchange : Finished(5))
+        commands.push_back(exchange.Transfers.front().Bytes.front());
+    EXPECT_EQ(commands, (std::vector<uint8_t>{CmdReadSerialNumber, CmdOpenSession, CmdReadSerialNumber, CmdReadObject,
+                                              CmdReadSerialNumber}));
 }
 
 namespace {
