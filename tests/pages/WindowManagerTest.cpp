@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -255,6 +256,8 @@ TEST_F(Recorded, ClosingTheEditorThroughTheWindowManagerReleasesItsPage)
 
 // While the editor holds the page's grid, a double click anywhere on the
 // page is one click on the page: the editor stays where it is, on its object.
+// Two clicks too far apart for a double click (as a starved xdotool may send
+// them) are two clicks: the beeps follow the clicks the page received.
 TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
 {
     OpenEditorOn(page, "2000");
@@ -264,18 +267,41 @@ TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
     const QHeaderView* header = page->Grid()->horizontalHeader();
     // Row 9 and the header, left of the editor, which lies right of the cursor.
     const QModelIndex row9 = page->Model()->index(9 - 1, ColIndex);
-    const QPoint spots[] = {
-        page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(row9).center()),
-        header->viewport()->mapToGlobal(QPoint(header->sectionPosition(ColIndex) + 20, header->height() / 2)),
-    };
-    int clicks = 0;
-    for (const QPoint& spot : spots) {
-        SCOPED_TRACE(clicks);
-        ASSERT_FALSE(editor->frameGeometry().contains(spot));
-        ++clicks;
-        ClickAt(spot, 2);
-        EXPECT_TRUE(WaitUntil([&] { return beeps >= clicks && flashes >= clicks; }));
-        ProcessEventsFor(300);
+    const QPoint onRow9 = page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(row9).center());
+    const QPoint onHeader =
+        header->viewport()->mapToGlobal(QPoint(header->sectionPosition(ColIndex) + 20, header->height() / 2));
+    const int apart = 3 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const struct {
+        QPoint spot;
+        int delay;
+    } gestures[] = {{onRow9, 60}, {onHeader, 60}, {onRow9, apart}};
+
+    struct ClickCounter : QObject {
+        int releases = 0;
+        int doubleClicks = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            const bool left = (event->type() == QEvent::MouseButtonRelease ||
+                               event->type() == QEvent::MouseButtonDblClick) &&
+                              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            if (left && event->type() == QEvent::MouseButtonRelease)
+                ++releases;
+            else if (left)
+                ++doubleClicks;
+            return false;
+        }
+    } received;
+    page->windowHandle()->installEventFilter(&received);
+    int gestureCount = 0;
+    for (const auto& gesture : gestures) {
+        SCOPED_TRACE(gestureCount);
+        ASSERT_FALSE(editor->frameGeometry().contains(gesture.spot));
+        ++gestureCount;
+        MoveMouse(gesture.spot);
+        XDo({"click", "--repeat", "2", "--delay", QString::number(gesture.delay), "1"});
+        // Once the page has both releases, it has handled them.
+        ASSERT_TRUE(WaitUntil([&] { return received.releases == 2 * gestureCount; }));
+        const int clicks = received.releases - received.doubleClicks;
         EXPECT_EQ(beeps, clicks);
         EXPECT_EQ(flashes, clicks);
         EXPECT_EQ(editor->pos(), placed);
@@ -284,6 +310,8 @@ TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
         EXPECT_TRUE(editor->isVisible());
         EXPECT_FALSE(page->Grid()->isEnabled());
     }
+    page->windowHandle()->removeEventFilter(&received);
+    EXPECT_GE(received.releases - received.doubleClicks, gestureCount + 1); // the one far apart
 }
 
 TEST_F(Recorded, APageGetsItsGridBackAfterAReconnect)
