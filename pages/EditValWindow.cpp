@@ -29,6 +29,19 @@
 
 namespace {
 
+// Enough for a manager that places a dialog itself when it maps it, and
+// again as it learns its frame or its new height; one that keeps moving it
+// wins after that.
+constexpr int PlacementCorrections = 3;
+
+QRect ScreenAreaAt(QPoint point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
 const QColor clLime(0, 255, 0), clGreen(0, 128, 0), clGray(128, 128, 128), clRed(255, 0, 0), clMaroon(128, 0, 0),
     clBtnFace(240, 240, 240);
 
@@ -160,34 +173,43 @@ void TWindowEditVal::LoadHint()
 {
     if (HintFileMissing)
         return;
-    SetClientHeight(CompactHeight);
     Help->clear();
+    // The height is set once, when it is known: a change of height may move
+    // the editor to keep it on the screen.
+    const bool found = ShowHintText();
+    SetClientHeight(found ? ExpandedHeight : CompactHeight);
+    if (found) {
+        QTextCursor cursor = Help->textCursor();
+        cursor.movePosition(QTextCursor::Start);
+        Help->setTextCursor(cursor);
+    }
+}
+
+bool TWindowEditVal::ShowHintText()
+{
     if (!Connected)
-        return;
+        return false;
     const std::string path = AppPath("dictionary/" + UpperHex(ConnectedDevice.VendorId, 4) +
                                      UpperHex(ConnectedDevice.ProductId, 4) + "/Hint.hlp");
     TextLines lines;
     const TextFileStatus status = ReadTextFile(path, lines);
     if (status == TextFileStatus::NoMemory) {
         MemoryAllocationFatal(MainWindow);
-        return;
+        return false;
     }
     if (status == TextFileStatus::Unreadable) {
+        SetClientHeight(CompactHeight);
         ShowMessageBox(MainWindow, QString::fromStdString(path) + " not found.", "Error", MessageIcon::Warning);
         HintFileMissing = true;
-        SetClientHeight(CompactHeight);
     }
     TextLines text;
     if (!FindHintText(lines, ObjectEditInfo.Index, ObjectEditInfo.SubIndex, LanguagePack, text))
-        return;
+        return false;
     QStringList shown;
     for (const std::string& line : text)
         shown << QString::fromStdString(line);
     Help->setPlainText(shown.join('\n'));
-    SetClientHeight(ExpandedHeight);
-    QTextCursor cursor = Help->textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    Help->setTextCursor(cursor);
+    return true;
 }
 
 void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& caption, const QString& valueText,
@@ -197,10 +219,10 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     Editing = false;
     ObjectEditInfo = request;
     m_openAt = topLeft;
-    m_keepOnScreen = true;
-    m_placed = false;
-    move(topLeft);
-    KeepOnScreen(PlaceReport::Own);
+    const QPoint place = FitIntoArea(topLeft, WindowFrame().size(), ScreenAreaAt(topLeft));
+    // Open already and there: no report of the manager's will follow.
+    m_corrections = isVisible() && WindowFrame().topLeft() == place ? 0 : PlacementCorrections;
+    move(place);
     setWindowTitle(caption);
     SetFieldText(valueText);
     UpDateTimer->start();
@@ -210,7 +232,8 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // focus): no activation will come, so run its work here.
     const bool alreadyActive = QApplication::activeWindow() == this;
     ShowForm();
-    // Its exposure tells when the window manager has framed and placed it.
+    // Its exposure and its moves are the window manager's reports of where
+    // it put it.
     if (QWindow* window = windowHandle())
         window->installEventFilter(this);
     Cancel->setFocus();
@@ -276,49 +299,54 @@ void TWindowEditVal::EndGridHold()
     DisabledPageCode = 0;
 }
 
-void TWindowEditVal::KeepOnScreen(PlaceReport report)
+void TWindowEditVal::ManagerPlaced(QPoint clientTopLeft)
 {
-    if (!m_keepOnScreen || !isVisible())
-        return;
-    QScreen* screen = QGuiApplication::screenAt(m_openAt);
-    if (screen == nullptr)
-        screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    // Until the manager has framed and mapped it, its place is the manager's
-    // work in progress (even the corner of its new frame) and its frame
-    // unknown: a move then would be computed from a wrong frame.
     const QWindow* window = windowHandle();
-    if (window == nullptr || !window->isExposed())
+    // Until it is mapped and framed, the manager is still at work on it.
+    if (m_corrections == 0 || window == nullptr || !window->isExposed())
         return;
-    const QRect frame = WindowFrame();
-    const QPoint target = FitIntoArea(m_openAt, frame.size(), screen->availableGeometry());
-    if (target == frame.topLeft()) {
-        m_placed = m_placed || report != PlaceReport::Own;
-        return;
-    }
-    // Once the manager has placed it where it opened, a move of the
-    // manager's is the user's (by its caption bar): the editor stays there.
-    if (m_placed && report == PlaceReport::ManagerMove) {
-        m_keepOnScreen = false;
-        return;
-    }
-    // Placed by the frame the manager announces: the widget's own idea of
-    // its frame may still be that of the unframed window.
     const QMargins margins = window->frameMargins();
-    setGeometry(QRect(target + QPoint(margins.left(), margins.top()), size()));
+    if (margins.isNull())
+        return;
+    const QRect frame = QRect(clientTopLeft, size()).marginsAdded(margins);
+    const QPoint target = FitIntoArea(m_openAt, frame.size(), ScreenAreaAt(m_openAt));
+    if (frame.topLeft() == target) {
+        m_corrections = 0;
+        return;
+    }
+    --m_corrections;
+    MoveFrameTo(target);
 }
 
-void TWindowEditVal::moveEvent(QMoveEvent* event)
+void TWindowEditVal::MoveFrameTo(QPoint frameTopLeft)
 {
-    TForm::moveEvent(event);
-    KeepOnScreen(event->spontaneous() ? PlaceReport::ManagerMove : PlaceReport::Own);
+    // The window's, not the widget's: the widget may not yet know of the
+    // manager's last move, and would take a move to where it thinks it lies
+    // for no move at all. By the frame the manager announces.
+    QWindow* window = windowHandle();
+    const QMargins margins = window->frameMargins();
+    window->setGeometry(QRect(frameTopLeft + QPoint(margins.left(), margins.top()), window->size()));
+}
+
+void TWindowEditVal::StayOnScreen()
+{
+    const QWindow* window = windowHandle();
+    // While the manager places it, its next report is corrected by the new size.
+    if (m_corrections > 0 || !isVisible() || window == nullptr || !window->isExposed())
+        return;
+    // The window's own geometry, not the widget's: it takes in a move of the
+    // manager's (a drag by the title bar) as soon as the manager reports it.
+    const QRect frame = window->frameGeometry();
+    const QPoint fitted = FitIntoArea(frame.topLeft(), frame.size(), ScreenAreaAt(frame.center()));
+    if (fitted != frame.topLeft())
+        MoveFrameTo(fitted);
 }
 
 void TWindowEditVal::resizeEvent(QResizeEvent* event)
 {
     TForm::resizeEvent(event);
-    KeepOnScreen(event->spontaneous() ? PlaceReport::Manager : PlaceReport::Own);
+    if (!event->spontaneous())
+        StayOnScreen();
 }
 
 void TWindowEditVal::WriteClick()
@@ -340,8 +368,16 @@ void TWindowEditVal::EditValueKeyPress(QChar key)
 bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == windowHandle() && type == QEvent::Expose)
-        KeepOnScreen(PlaceReport::Manager);
+    if (watched == windowHandle() && event->spontaneous()) {
+        // Mapped: where the manager put it. Later, each of its moves, a
+        // correction's own confirmation among them; but not a move that
+        // came in before the program asked for another place.
+        const QPoint at = windowHandle()->position();
+        if (type == QEvent::Expose && m_corrections == PlacementCorrections)
+            ManagerPlaced(at);
+        else if (type == QEvent::Move && static_cast<QMoveEvent*>(event)->pos() == at)
+            ManagerPlaced(at);
+    }
     if (watched == EditValue && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         EditValueClick();
     } else if ((watched == EditValue || watched == Write) && type == QEvent::KeyPress) {
@@ -365,7 +401,7 @@ void TWindowEditVal::mousePressEvent(QMouseEvent* event)
     // leaves it unhandled.
     if (childAt(event->position().toPoint()) != nullptr)
         return;
-    m_keepOnScreen = false;
+    m_corrections = 0;
     if (windowHandle() && windowHandle()->startSystemMove())
         return;
     m_dragging = true;

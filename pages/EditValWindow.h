@@ -71,7 +71,6 @@ protected:
     // Closed by the window manager: released as by Cancel.
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -80,25 +79,28 @@ protected:
 private:
     ParameterPage* SourcePage() const;
     void SetClientHeight(int height);
+    // Puts the help text of the edited object into Help; false when it has none.
+    bool ShowHintText();
     void SetFieldText(const QString& text);
     void CloseEditor();
     void EndGridHold();
-    // What reported the editor's place: the program's own move or resize,
-    // or the window manager (its exposure, a resize, a move).
-    enum class PlaceReport { Own, Manager, ManagerMove };
-    // Moves the editor back where it opened, wholly on the screen, unless
-    // the window manager moved it elsewhere for the user.
-    void KeepOnScreen(PlaceReport report);
+    // A report of the window manager that the editor's window lies at
+    // `clientTopLeft`: while the manager is placing it, the editor is put
+    // back where it opened.
+    void ManagerPlaced(QPoint clientTopLeft);
+    // Moves the editor just enough to lie wholly on the screen.
+    void StayOnScreen();
+    void MoveFrameTo(QPoint frameTopLeft);
 
     bool m_inChange = false;
     bool m_dragging = false;
-    // From opening until the user moves it, the editor is kept where it
-    // opened, wholly on the screen: its frame is known, its height final and
-    // the window manager's placement done only after the show, however late
-    // a busy machine lets those arrive.
-    bool m_keepOnScreen = false;
-    // The window manager has framed the editor and it lay where it opened.
-    bool m_placed = false;
+    // Where the editor opens: its frame's top left, before it is moved onto
+    // the screen.
     QPoint m_openAt;
+    // The manager places a window it maps, wherever the program put it; the
+    // editor corrects that placement at most this many more times in this
+    // opening. 0 once the manager has it where it opened: from then on the
+    // manager moves it only for the user, and it stays where the user left it.
+    int m_corrections = 0;
     QPoint m_dragOffset;
 };

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleHints>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -92,6 +93,17 @@ QRect ServerFrame(QWidget* window)
     return frame;
 }
 
+// A point on the window's title bar, left of the manager's buttons and
+// right of its icon.
+QPoint TitleBarGrip(QWidget* window)
+{
+    const QRect frame = ServerFrame(window);
+    const QString info = RunTool("xwininfo", {"-id", QString::number(window->winId())});
+    const QRegularExpressionMatch top = QRegularExpression("Absolute upper-left Y:\\s*(-?\\d+)").match(info);
+    const int clientTop = top.hasMatch() ? top.captured(1).toInt() : frame.top();
+    return QPoint(frame.left() + frame.width() / 3, (frame.top() + clientTop) / 2);
+}
+
 // Whether the program's idea of where the window lies is the X server's
 // (it lags behind just after the window was moved).
 bool PlaceKnown(QWidget* window)
@@ -114,9 +126,10 @@ QPoint GlobalRowCentre(ParameterPage* page, int row)
     return page->Grid()->viewport()->mapToGlobal(RowCentre(page, row));
 }
 
+// The screen but for the manager's panels.
 QRect ScreenArea()
 {
-    return QGuiApplication::primaryScreen()->geometry();
+    return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
 class UnderWindowManager : public DriverPageTest {
@@ -162,7 +175,8 @@ protected:
         // click does; the double click then goes to the active page.
         ClickAt(GlobalRowCentre(source, row));
         ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == source->winId() && source->isActiveWindow(); }));
-        ClickAt(GlobalRowCentre(source, row), 2);
+        openedAt = GlobalRowCentre(source, row);
+        ClickAt(openedAt, 2);
         ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode != 0; }))
             << "no editor for " << index;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
@@ -173,6 +187,36 @@ protected:
     }
 
     QPoint CentreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
+
+    // Where the editor belongs after a double click at `cursor`: 15 pixels
+    // below it, moved just enough to lie wholly on the screen.
+    QPoint OpeningPlace(QPoint cursor) const
+    {
+        return TForm::FitIntoArea(cursor + QPoint(0, 15), ServerFrame(editor).size(), ScreenArea());
+    }
+
+    // A drag as a hand does it: press, a few steps, release, each step let
+    // through the program before the next.
+    void DragWithMouse(QPoint grip, QPoint by)
+    {
+        MoveMouse(grip);
+        XDo({"mousedown", "1"});
+        ProcessEventsFor(300);
+        constexpr int steps = 4;
+        for (int step = 1; step <= steps; ++step) {
+            MoveMouse(grip + QPoint(by.x() * step / steps, by.y() * step / steps));
+            ProcessEventsFor(100);
+        }
+        // Some managers move the window a motion behind the pointer.
+        MoveMouse(grip + by + QPoint(1, 1));
+        ProcessEventsFor(100);
+        MoveMouse(grip + by);
+        ProcessEventsFor(100);
+        XDo({"mouseup", "1"});
+    }
+
+    // The point of the last double click that opened the editor.
+    QPoint openedAt;
 
     int beeps = 0;
     int flashes = 0;
@@ -212,6 +256,8 @@ TEST_F(Recorded, ClosingTheEditorThroughTheWindowManagerReleasesItsPage)
 
 // While the editor holds the page's grid, a double click anywhere on the
 // page is one click on the page: the editor stays where it is, on its object.
+// Two clicks too far apart for a double click (as a starved xdotool may send
+// them) are two clicks: the beeps follow the clicks the page received.
 TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
 {
     OpenEditorOn(page, "2000");
@@ -221,18 +267,41 @@ TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
     const QHeaderView* header = page->Grid()->horizontalHeader();
     // Row 9 and the header, left of the editor, which lies right of the cursor.
     const QModelIndex row9 = page->Model()->index(9 - 1, ColIndex);
-    const QPoint spots[] = {
-        page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(row9).center()),
-        header->viewport()->mapToGlobal(QPoint(header->sectionPosition(ColIndex) + 20, header->height() / 2)),
-    };
-    int clicks = 0;
-    for (const QPoint& spot : spots) {
-        SCOPED_TRACE(clicks);
-        ASSERT_FALSE(editor->frameGeometry().contains(spot));
-        ++clicks;
-        ClickAt(spot, 2);
-        EXPECT_TRUE(WaitUntil([&] { return beeps >= clicks && flashes >= clicks; }));
-        ProcessEventsFor(300);
+    const QPoint onRow9 = page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(row9).center());
+    const QPoint onHeader =
+        header->viewport()->mapToGlobal(QPoint(header->sectionPosition(ColIndex) + 20, header->height() / 2));
+    const int apart = 3 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const struct {
+        QPoint spot;
+        int delay;
+    } gestures[] = {{onRow9, 60}, {onHeader, 60}, {onRow9, apart}};
+
+    struct ClickCounter : QObject {
+        int releases = 0;
+        int doubleClicks = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            const bool left = (event->type() == QEvent::MouseButtonRelease ||
+                               event->type() == QEvent::MouseButtonDblClick) &&
+                              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+            if (left && event->type() == QEvent::MouseButtonRelease)
+                ++releases;
+            else if (left)
+                ++doubleClicks;
+            return false;
+        }
+    } received;
+    page->windowHandle()->installEventFilter(&received);
+    int gestureCount = 0;
+    for (const auto& gesture : gestures) {
+        SCOPED_TRACE(gestureCount);
+        ASSERT_FALSE(editor->frameGeometry().contains(gesture.spot));
+        ++gestureCount;
+        MoveMouse(gesture.spot);
+        XDo({"click", "--repeat", "2", "--delay", QString::number(gesture.delay), "1"});
+        // Once the page has both releases, it has handled them.
+        ASSERT_TRUE(WaitUntil([&] { return received.releases == 2 * gestureCount; }));
+        const int clicks = received.releases - received.doubleClicks;
         EXPECT_EQ(beeps, clicks);
         EXPECT_EQ(flashes, clicks);
         EXPECT_EQ(editor->pos(), placed);
@@ -241,6 +310,8 @@ TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
         EXPECT_TRUE(editor->isVisible());
         EXPECT_FALSE(page->Grid()->isEnabled());
     }
+    page->windowHandle()->removeEventFilter(&received);
+    EXPECT_GE(received.releases - received.doubleClicks, gestureCount + 1); // the one far apart
 }
 
 TEST_F(Recorded, APageGetsItsGridBackAfterAReconnect)
@@ -336,6 +407,112 @@ TEST_F(Recorded, AClickOnABitTogglesItAndAPressOnTheBackgroundMovesTheEditor)
         << before.x() << "," << before.y() << " -> " << ServerFrame(editor).topLeft().x() << ","
         << ServerFrame(editor).topLeft().y();
     EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
+}
+
+// The user's move wins: dragged by its title bar, the editor stays where it
+// was dropped, also when it becomes the active window again (which reloads
+// its help and sets its height).
+TEST_F(Recorded, TheEditorStaysWhereItsTitleBarIsDropped)
+{
+    struct Case {
+        const char* name;
+        QPoint page;
+        QPoint by;
+    };
+    const Case cases[] = {
+        {"near the bottom right corner", QPoint(1200, 700), QPoint(-400, -300)},
+        {"mid-screen", QPoint(100, 100), QPoint(240, 180)},
+        // By 0 down: its bottom 40 pixels below the screen's.
+        {"partly below the screen", QPoint(100, 100), QPoint(200, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowPageAt(page, c.page);
+        OpenEditorOn(page, "2000");
+        ASSERT_TRUE(WaitUntil([&] {
+            return editor->height() == editor->ExpandedHeight &&
+                   ServerFrame(editor).topLeft() == OpeningPlace(openedAt);
+        })) << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " for " << OpeningPlace(openedAt).x()
+            << "," << OpeningPlace(openedAt).y();
+        QPoint by = c.by;
+        if (by.y() == 0)
+            by.setY(ScreenArea().bottom() + 40 - ServerFrame(editor).bottom());
+        const QPoint dropped = ServerFrame(editor).topLeft() + by;
+
+        DragWithMouse(TitleBarGrip(editor), by);
+        EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == dropped && PlaceKnown(editor); }))
+            << "dropped at " << dropped.x() << "," << dropped.y() << ", lies at " << ServerFrame(editor).x() << ","
+            << ServerFrame(editor).y();
+
+        // The page takes the focus, then a click on the title bar gives it back.
+        const QPoint onPage = GlobalRowCentre(page, RowOf(page, "2001"));
+        ASSERT_FALSE(editor->WindowFrame().contains(onPage));
+        ClickAt(onPage);
+        ASSERT_TRUE(WaitUntil([&] { return !editor->isActiveWindow(); }));
+        ClickAt(TitleBarGrip(editor));
+        ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+        EXPECT_EQ(editor->WindowFrame().topLeft(), dropped);
+        EXPECT_TRUE(WaitUntil([&] { return PlaceKnown(editor); }));
+        EXPECT_EQ(ServerFrame(editor).topLeft(), dropped);
+        ClickAt(CentreOf(editor->Cancel));
+        ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
+    }
+}
+
+// Each opening, on one row after another, is at the cursor, whatever the
+// manager made of the one before.
+TEST_F(Recorded, TheEditorOpensAtTheCursorOnEveryRow)
+{
+    for (const QPoint pageAt : {QPoint(1200, 700), QPoint(100, 100)}) {
+        SCOPED_TRACE(pageAt.x());
+        ShowPageAt(page, pageAt);
+        for (const char* index : {"2000", "2001", "2002"}) {
+            SCOPED_TRACE(index);
+            OpenEditorOn(page, index);
+            EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == OpeningPlace(openedAt); }))
+                << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " for " << OpeningPlace(openedAt).x()
+                << "," << OpeningPlace(openedAt).y();
+            ClickAt(CentreOf(editor->Cancel));
+            ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
+        }
+    }
+}
+
+// Grown by a help text that it lacked when it opened, the editor moves up
+// just enough to stay on the screen: not back to where it opened.
+TEST_F(Recorded, TheEditorGrowsFromWhereTheUserLeftItOntoTheScreen)
+{
+    const std::string hints = dir.Read("dictionary/1A2B00C4/Hint.hlp");
+    const size_t entry = hints.find("[2000][00][English]");
+    ASSERT_NE(entry, std::string::npos);
+    std::string withoutEntry = hints;
+    withoutEntry.replace(entry, 1, "#"); // the header no longer starts its line
+    dir.Write("dictionary/1A2B00C4/Hint.hlp", withoutEntry);
+    OpenEditorOn(page, "2000");
+    ASSERT_TRUE(WaitUntil([&] { return editor->height() == editor->CompactHeight && PlaceKnown(editor); }));
+    const QRect opened = ServerFrame(editor);
+
+    // Dropped with its bottom 60 pixels above the screen's.
+    const QRect screen = ScreenArea();
+    const QPoint by(300, screen.bottom() - 60 - opened.bottom());
+    DragWithMouse(TitleBarGrip(editor), by);
+    const QPoint dropped = opened.topLeft() + by;
+    ASSERT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == dropped && PlaceKnown(editor); }))
+        << ServerFrame(editor).x() << "," << ServerFrame(editor).y();
+
+    // Activated again, it finds its help text and grows by 132 pixels.
+    dir.Write("dictionary/1A2B00C4/Hint.hlp", hints);
+    const QPoint onPage = GlobalRowCentre(page, RowOf(page, "2001"));
+    ASSERT_FALSE(editor->WindowFrame().contains(onPage));
+    ClickAt(onPage);
+    ASSERT_TRUE(WaitUntil([&] { return !editor->isActiveWindow(); }));
+    ClickAt(TitleBarGrip(editor));
+    ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+    EXPECT_EQ(editor->height(), editor->ExpandedHeight);
+    const QPoint shifted(dropped.x(), screen.bottom() + 1 - (opened.height() + editor->ExpandedHeight - editor->CompactHeight));
+    EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == shifted && PlaceKnown(editor); }))
+        << "for " << shifted.x() << "," << shifted.y() << " at " << ServerFrame(editor).x() << ","
+        << ServerFrame(editor).y() << " " << ServerFrame(editor).width() << "x" << ServerFrame(editor).height();
 }
 
 TEST_F(Recorded, EveryWindowStaysAboveTheMaximisedMainWindow)

@@ -2,8 +2,16 @@
 # Runs one test program on a virtual X display of its own with a window
 # manager: starts Xvfb on a free display and openbox on it, runs the program
 # with the xcb platform, and always stops both, whatever the test did.
-# Usage: run-under-wm.sh PROGRAM [ARGS...]
+# Usage: run-under-wm.sh [--dialogs-centred] PROGRAM [ARGS...]
+# --dialogs-centred: openbox places every dialog in the middle of the screen
+# itself, wherever the program asked for it.
 set -uo pipefail
+
+dialogs_centred=""
+if [ "${1:-}" = "--dialogs-centred" ]; then
+  dialogs_centred=1
+  shift
+fi
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -38,6 +46,13 @@ export DISPLAY=":$(head -n1 "$work/display")"
 # openbox with its packaged configuration only, not the user's.
 mkdir -p "$work/config" "$work/runtime"
 chmod 700 "$work/runtime"
+if [ -n "$dialogs_centred" ]; then
+  mkdir -p "$work/config/openbox"
+  sed 's|^<applications>$|<applications><application type="dialog"><position force="yes"><x>center</x><y>center</y></position></application>|' \
+    /etc/xdg/openbox/rc.xml >"$work/config/openbox/rc.xml"
+  grep -q '<application type="dialog">' "$work/config/openbox/rc.xml" ||
+    { echo "run-under-wm: no <applications> section in openbox's rc.xml" >&2; exit 1; }
+fi
 XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
 wm_pid=$!
 # The manager is ready once it announces the current desktop.
