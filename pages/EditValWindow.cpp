@@ -331,13 +331,16 @@ void TWindowEditVal::MoveFrameTo(QPoint frameTopLeft)
 void TWindowEditVal::StayOnScreen()
 {
     const QWindow* window = windowHandle();
-    // While the manager places it, its next report is corrected by the new size.
-    if (m_corrections > 0 || !isVisible() || window == nullptr || !window->isExposed())
+    if (!isVisible() || window == nullptr || !window->isExposed() || window->frameMargins().isNull())
         return;
     // The window's own geometry, not the widget's: it takes in a move of the
     // manager's (a drag by the title bar) as soon as the manager reports it.
     const QRect frame = window->frameGeometry();
-    const QPoint fitted = FitIntoArea(frame.topLeft(), frame.size(), ScreenAreaAt(frame.center()));
+    // While the manager places it, it goes where it opened by its new size
+    // (the manager may report no more moves); afterwards only as far as the
+    // screen asks.
+    const QPoint from = m_corrections > 0 ? m_openAt : frame.topLeft();
+    const QPoint fitted = FitIntoArea(from, frame.size(), ScreenAreaAt(m_corrections > 0 ? from : frame.center()));
     if (fitted != frame.topLeft())
         MoveFrameTo(fitted);
 }

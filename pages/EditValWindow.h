@@ -88,7 +88,9 @@ private:
     // `clientTopLeft`: while the manager is placing it, the editor is put
     // back where it opened.
     void ManagerPlaced(QPoint clientTopLeft);
-    // Moves the editor just enough to lie wholly on the screen.
+    // After a resize of its own: while the manager places it, puts it back
+    // where it opened by its new size; afterwards moves it just enough to lie
+    // wholly on the screen.
     void StayOnScreen();
     void MoveFrameTo(QPoint frameTopLeft);
 
