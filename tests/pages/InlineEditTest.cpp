@@ -454,6 +454,9 @@ TEST_F(InlineEditing, OnlyTheValueCellOfAWritableRowCanBeEdited)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             EXPECT_EQ(Cell(page, ColValue, c.Row), shown);
             EXPECT_EQ(QApplication::focusWidget(), page->Grid());
+            // The cell editor is closed, not just left behind.
+            for (const QLineEdit* left : page->Grid()->viewport()->findChildren<QLineEdit*>())
+                EXPECT_FALSE(left->isVisible());
         } else {
             EXPECT_EQ(Cell(page, ColValue, c.Row), shown);
             EXPECT_EQ(page->Target().SkipRow, -1);
