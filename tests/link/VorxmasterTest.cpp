@@ -741,6 +741,11 @@ TEST_F(LinkFailureTest, AnUnansweredReadHoldsBackOnlyWhatAStrayAckCouldPass)
 {
     TCOObject entry;
     const auto dropRead = [&] {
+        // The last operation's end reached the transcript before it is cleared.
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto transcript = Drive().Transcript();
+            return Drive().PendingFromHost() == 0 && (transcript.empty() || transcript.back().Finished);
+        }));
         Drive().ClearTranscript();
         link.SetReceiveTimeout(500);
         ASSERT_FALSE(link.ReadObject(0x2000, 0, entry));
