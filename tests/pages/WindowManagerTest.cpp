@@ -215,6 +215,18 @@ protected:
         XDo({"mouseup", "1"});
     }
 
+    // The page takes the focus, then a click on the editor's title bar gives
+    // it back: the editor is activated again.
+    void ActivateTheEditorAgain()
+    {
+        const QPoint onPage = GlobalRowCentre(page, RowOf(page, "2001"));
+        ASSERT_FALSE(editor->WindowFrame().contains(onPage));
+        ClickAt(onPage);
+        ASSERT_TRUE(WaitUntil([&] { return !editor->isActiveWindow(); }));
+        ClickAt(TitleBarGrip(editor));
+        ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+    }
+
     // The point of the last double click that opened the editor.
     QPoint openedAt;
 
@@ -444,13 +456,9 @@ TEST_F(Recorded, TheEditorStaysWhereItsTitleBarIsDropped)
             << "dropped at " << dropped.x() << "," << dropped.y() << ", lies at " << ServerFrame(editor).x() << ","
             << ServerFrame(editor).y();
 
-        // The page takes the focus, then a click on the title bar gives it back.
-        const QPoint onPage = GlobalRowCentre(page, RowOf(page, "2001"));
-        ASSERT_FALSE(editor->WindowFrame().contains(onPage));
-        ClickAt(onPage);
-        ASSERT_TRUE(WaitUntil([&] { return !editor->isActiveWindow(); }));
-        ClickAt(TitleBarGrip(editor));
-        ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+        ActivateTheEditorAgain();
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(editor->WindowFrame().topLeft(), dropped);
         EXPECT_TRUE(WaitUntil([&] { return PlaceKnown(editor); }));
         EXPECT_EQ(ServerFrame(editor).topLeft(), dropped);
@@ -502,12 +510,9 @@ TEST_F(Recorded, TheEditorGrowsFromWhereTheUserLeftItOntoTheScreen)
 
     // Activated again, it finds its help text and grows by 132 pixels.
     dir.Write("dictionary/1A2B00C4/Hint.hlp", hints);
-    const QPoint onPage = GlobalRowCentre(page, RowOf(page, "2001"));
-    ASSERT_FALSE(editor->WindowFrame().contains(onPage));
-    ClickAt(onPage);
-    ASSERT_TRUE(WaitUntil([&] { return !editor->isActiveWindow(); }));
-    ClickAt(TitleBarGrip(editor));
-    ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+    ActivateTheEditorAgain();
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(editor->height(), editor->ExpandedHeight);
     const QPoint shifted(dropped.x(), screen.bottom() + 1 - (opened.height() + editor->ExpandedHeight - editor->CompactHeight));
     EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == shifted && PlaceKnown(editor); }))
