@@ -510,23 +510,19 @@ bool DriveSim::SendUnasked(const std::vector<uint8_t>& bytes)
     return m_master >= 0 && ::write(m_master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
-int DriveSim::PendingFromHost() const
+// The bytes waiting to be read on one side of the pseudo-terminal.
+int DriveSim::PendingOn(const int& descriptor) const
 {
     std::lock_guard lock(m_mutex);
     int pending = 0;
-    if (m_master < 0 || ::ioctl(m_master, FIONREAD, &pending) != 0)
+    if (descriptor < 0 || ::ioctl(descriptor, FIONREAD, &pending) != 0)
         return 0;
     return pending;
 }
 
-int DriveSim::PendingToHost() const
-{
-    std::lock_guard lock(m_mutex);
-    int pending = 0;
-    if (m_slave < 0 || ::ioctl(m_slave, FIONREAD, &pending) != 0)
-        return 0;
-    return pending;
-}
+int DriveSim::PendingFromHost() const { return PendingOn(m_master); }
+
+int DriveSim::PendingToHost() const { return PendingOn(m_slave); }
 
 // --- serving --------------------------------------------------------------
 

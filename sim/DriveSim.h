@@ -157,6 +157,9 @@ public:
     bool SendUnasked(const std::vector<uint8_t>& bytes);
 
 private:
+    // Taken by reference, so the descriptor is read under the lock that keeps
+    // the port from closing.
+    int PendingOn(const int& descriptor) const;
     using Key = std::pair<uint16_t, uint8_t>;
     using Objects = std::map<Key, SimObject>;
 
