@@ -215,6 +215,20 @@ protected:
         XDo({"mouseup", "1"});
     }
 
+    // The page in the bottom right corner, its row of 2000 selected: a double
+    // click at the point returned (in that row's Value cell) opens the
+    // editor near the screen's edge.
+    QPoint PageInTheCornerWithItsRowSelected()
+    {
+        const QRect screen = ScreenArea();
+        ShowPageAt(page, QPoint(screen.right() - ServerFrame(page).width() + 1,
+                                screen.bottom() - ServerFrame(page).height() + 1));
+        const int row = RowOf(page, "2000");
+        ClickAt(GlobalRowCentre(page, row));
+        EXPECT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
+        return GlobalRowCentre(page, row) + QPoint(300, 0);
+    }
+
     // The page takes the focus, then a click on the editor's title bar gives
     // it back: the editor is activated again.
     void ActivateTheEditorAgain()
@@ -561,15 +575,10 @@ TEST_F(Recorded, EveryWindowStaysAboveTheMaximisedMainWindow)
 TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
 {
     const QRect screen = ScreenArea();
-    // The page in the bottom right corner: its last row lies near the edge.
-    ShowPageAt(page, QPoint(screen.right() - ServerFrame(page).width() + 1,
-                            screen.bottom() - ServerFrame(page).height() + 1));
+    const QPoint cursor = PageInTheCornerWithItsRowSelected();
+    ASSERT_FALSE(HasFailure());
     const int row = RowOf(page, "2000");
-    const QPoint cursor = GlobalRowCentre(page, row) + QPoint(300, 0);
     ASSERT_TRUE(screen.contains(cursor));
-    // Select the row first, then double click in its Value cell near the edge.
-    ClickAt(GlobalRowCentre(page, row));
-    ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
     ClickAt(cursor, 2);
     ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode != 0; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
@@ -600,12 +609,8 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
 TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenWhenTheProgramIsSlowToShowIt)
 {
     const QRect screen = ScreenArea();
-    ShowPageAt(page, QPoint(screen.right() - ServerFrame(page).width() + 1,
-                            screen.bottom() - ServerFrame(page).height() + 1));
-    const int row = RowOf(page, "2000");
-    const QPoint cursor = GlobalRowCentre(page, row) + QPoint(300, 0);
-    ClickAt(GlobalRowCentre(page, row));
-    ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
+    const QPoint cursor = PageInTheCornerWithItsRowSelected();
+    ASSERT_FALSE(HasFailure());
     struct BusyOnShow : QObject {
         bool eventFilter(QObject*, QEvent* event) override
         {
