@@ -150,6 +150,21 @@ protected:
     }
 
     // The link appears just after the first line: open once it is there.
+    // The program on the test's link path with these extra flags, ready, and
+    // a link session open on its port.
+    ::testing::AssertionResult StartLinked(SimProcess& sim, const std::vector<std::string>& flags, Vorxmaster& link)
+    {
+        std::vector<std::string> args{"--eds", Eds, "--link", linkPath};
+        args.insert(args.end(), flags.begin(), flags.end());
+        if (!sim.Start(args))
+            return ::testing::AssertionFailure() << "the program did not start";
+        if (sim.ReadLine().empty())
+            return ::testing::AssertionFailure() << "the program announced no port";
+        if (!OpenWhenLinked(link))
+            return ::testing::AssertionFailure() << "its port did not open";
+        return ::testing::AssertionSuccess();
+    }
+
     static bool OpenWhenLinked(Vorxmaster& link)
     {
         const auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -200,10 +215,8 @@ TEST_F(DriveSimProgramTest, PrintsThePathLinksItAndEndsOnASignal)
 TEST_F(DriveSimProgramTest, ServesALinkSessionWithTheGivenSerialNumber)
 {
     SimProcess sim;
-    ASSERT_TRUE(sim.Start({"--eds", Eds, "--link", linkPath, "--serial", "SERIAL0123456789"}));
-    ASSERT_FALSE(sim.ReadLine().empty());
     Vorxmaster link;
-    ASSERT_TRUE(OpenWhenLinked(link));
+    ASSERT_TRUE(StartLinked(sim, {"--serial", "SERIAL0123456789"}, link));
     uint8_t serial[16] = {};
     ASSERT_TRUE(link.ReadSerialNumber(serial));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), "SERIAL0123456789");
@@ -278,12 +291,8 @@ TEST_F(DriveSimProgramTest, FaultFlagsMakeTheirOperationFail)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags[0]);
         SimProcess sim;
-        std::vector<std::string> args{"--eds", Eds, "--link", linkPath};
-        args.insert(args.end(), c.flags.begin(), c.flags.end());
-        ASSERT_TRUE(sim.Start(args));
-        ASSERT_FALSE(sim.ReadLine().empty());
         Vorxmaster link;
-        ASSERT_TRUE(OpenWhenLinked(link));
+        ASSERT_TRUE(StartLinked(sim, c.flags, link));
         link.SetReceiveTimeout(150);
         if (c.flags[0] == "--silent-after") {
             EXPECT_TRUE(link.OpenSession());
@@ -300,10 +309,8 @@ TEST_F(DriveSimProgramTest, FaultFlagsMakeTheirOperationFail)
 TEST_F(DriveSimProgramTest, DropReadLeavesOnlyThatObjectUnanswered)
 {
     SimProcess sim;
-    ASSERT_TRUE(sim.Start({"--eds", Eds, "--link", linkPath, "--drop-read", "0x2000:0"}));
-    ASSERT_FALSE(sim.ReadLine().empty());
     Vorxmaster link;
-    ASSERT_TRUE(OpenWhenLinked(link));
+    ASSERT_TRUE(StartLinked(sim, {"--drop-read", "0x2000:0"}, link));
     TCOObject entry;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -321,10 +328,8 @@ TEST_F(DriveSimProgramTest, DropReadLeavesOnlyThatObjectUnanswered)
 TEST_F(DriveSimProgramTest, AHangUpMakesThePortVanishAndEndsTheProgram)
 {
     SimProcess sim;
-    ASSERT_TRUE(sim.Start({"--eds", Eds, "--link", linkPath, "--hang-up", "0x13:3"}));
-    ASSERT_FALSE(sim.ReadLine().empty());
     Vorxmaster link;
-    ASSERT_TRUE(OpenWhenLinked(link));
+    ASSERT_TRUE(StartLinked(sim, {"--hang-up", "0x13:3"}, link));
     EXPECT_TRUE(Listed());
     TCOObject entry;
     const auto start = Clock::now();
