@@ -330,9 +330,18 @@ bool Vorxmaster::ReadSerialNumber(uint8_t* buffer16)
     return Exchange(Answer::SerialNumber, [&] {
         SendCommand(CmdReadSerialNumber);
         uint8_t received[SerialNumberLength];
+        // The first byte alone tells a lone Nak, but all 16 bytes share one
+        // receive time-out: the rest gets what the first left of it. A clock
+        // read is affordable here, on a rare operation.
+        const int portTimeout = VComReceiveTimeout(Port);
+        const auto start = std::chrono::steady_clock::now();
         if (!Receive(received, 1))
             return false;
-        if (!Receive(received + 1, SerialNumberLength - 1)) {
+        const auto spent = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        VComSetReceiveTimeout(Port, portTimeout - static_cast<int>(spent.count()));
+        const bool rest = Receive(received + 1, SerialNumberLength - 1);
+        VComSetReceiveTimeout(Port, portTimeout);
+        if (!rest) {
             // A drive that refuses the read sends its Nak alone: an answer,
             // not the start of one still owed.
             if (received[0] == Nak)

@@ -858,6 +858,15 @@ bool DriveSim::Answer(const uint8_t* bytes, size_t length)
             if (!SleepInterruptible(fault->DelayMs))
                 return false;
             break;
+        case SimFaultAction::DelayRest:
+            if (length > 1) {
+                Record(false, bytes, 1);
+                if (!WriteAll(bytes, 1) || !SleepInterruptible(fault->DelayMs))
+                    return false;
+                ++bytes;
+                --length;
+            }
+            break;
         case SimFaultAction::Hold: {
             std::unique_lock lock(m_mutex);
             m_holding = true;

@@ -277,19 +277,30 @@ bool PortNameLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
+bool VComEntryStamp::operator==(const VComEntryStamp& other) const
+{
+    if (birthGiven && other.birthGiven)
+        return birthSeconds == other.birthSeconds && birthNanoseconds == other.birthNanoseconds;
+    return changeSeconds == other.changeSeconds && changeNanoseconds == other.changeNanoseconds;
+}
+
 VComPathLook LookBehindPath(const std::string& path)
 {
     VComPathLook look;
     struct statx entry;
-    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME, &entry) != 0)
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME | STATX_CTIME,
+                &entry) != 0)
         return look;
     look.entryPresent = true;
     look.entryDevice = makedev(entry.stx_dev_major, entry.stx_dev_minor);
     look.entryInode = entry.stx_ino;
     if (entry.stx_mask & STATX_BTIME) {
-        look.entryBirthSeconds = entry.stx_btime.tv_sec;
-        look.entryBirthNanoseconds = entry.stx_btime.tv_nsec;
+        look.entryStamp.birthGiven = true;
+        look.entryStamp.birthSeconds = entry.stx_btime.tv_sec;
+        look.entryStamp.birthNanoseconds = entry.stx_btime.tv_nsec;
     }
+    look.entryStamp.changeSeconds = entry.stx_ctime.tv_sec;
+    look.entryStamp.changeNanoseconds = entry.stx_ctime.tv_nsec;
     if (!S_ISLNK(entry.stx_mode)) {
         look.nodePresent = true;
         look.nodeDevice = look.entryDevice;

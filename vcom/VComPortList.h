@@ -42,20 +42,31 @@ std::vector<VComPortEntry> ListVComPorts();
 // fall back to their bytes, so no two different names tie.
 bool PortNameLess(std::string_view a, std::string_view b);
 
+// When a path's entry was made, as far as its file system tells. An entry
+// made again may get the old one's inode number, but not its birth time, so
+// where both stamps have one it alone decides: a renewed owner, mode or
+// change time is the same entry. Where the file system keeps none (devpts,
+// ext4 with 128-byte inodes, sysfs) the change time stands in, and a renewed
+// owner or mode there passes for a new entry: a needless rescan rather than
+// a missed replug.
+struct VComEntryStamp {
+    bool birthGiven = false;
+    int64_t birthSeconds = 0;
+    uint32_t birthNanoseconds = 0;
+    int64_t changeSeconds = 0;
+    uint32_t changeNanoseconds = 0;
+    bool operator==(const VComEntryStamp& other) const;
+};
+
 // What lies behind a port's path at one moment: the path's own entry (a link
 // or node made again is a new entry, even with the same name and target), a
 // link's target, and the node the path leads to. Two looks that differ mean
-// the port went away and came back, however quickly. Nothing here changes
-// when the kernel renews an entry's owner, mode or change time.
+// the port went away and came back, however quickly.
 struct VComPathLook {
     bool entryPresent = false;
     uint64_t entryDevice = 0;
     uint64_t entryInode = 0;
-    // A file system may give an entry made again the number of the one it
-    // replaces; not its birth time. Zero where the file system keeps none
-    // (sysfs, which does not reuse numbers soon).
-    int64_t entryBirthSeconds = 0;
-    uint32_t entryBirthNanoseconds = 0;
+    VComEntryStamp entryStamp;
     std::string linkTarget;  // empty unless the entry is a symbolic link
     bool nodePresent = false;
     uint64_t nodeDevice = 0;

@@ -852,6 +852,44 @@ TEST_F(LinkFailureTest, ARefusedSerialNumberReadOwesNothing)
                                               CmdReadSerialNumber}));
 }
 
+// The serial number's 16 bytes share one receive time-out, however they
+// arrive: a first byte at 0.65 of it and the rest as late again is too late,
+// though neither part alone is. The late rest, which comes after the host
+// gave up, is owed and then drained: the next read takes its own number.
+TEST_F(LinkFailureTest, TheSerialNumberGetsOneReceiveTimeOutForAllItsBytes)
+{
+    ASSERT_EQ(link.ReceiveTimeout(), 2000);
+    struct Case {
+        const char* what;
+        int firstByteMs;  // after the command
+        int restMs;       // after the first byte
+        bool read;
+    };
+    const Case cases[] = {
+        {"at once", 0, 0, true},
+        {"the first byte late, the rest as late again", 1300, 1300, false},
+        {"the first byte late, the rest with it", 1300, 0, true},
+    };
+    size_t finished = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drive().SetAnswerDelay(c.firstByteMs);
+        if (c.restMs > 0)
+            Drive().AddStepFault({CmdReadSerialNumber, 1, SimFaultAction::DelayRest, 0, c.restMs});
+        uint8_t serial[16] = {};
+        EXPECT_EQ(link.ReadSerialNumber(serial), c.read);
+        if (c.read) {
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber);
+        } else {
+            EXPECT_TRUE(link.AnswerOwed());
+        }
+        // The whole answer has gone out before the next case.
+        ASSERT_TRUE(Drive().WaitForFinished(++finished, 10000));
+        Drive().ClearFaults();
+    }
+    EXPECT_FALSE(link.AnswerOwed());
+}
+
 namespace {
 
 // The drive has read every byte the host sent and ended its operation.

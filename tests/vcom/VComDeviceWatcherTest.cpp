@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,10 +25,17 @@
 // Readable looks in failures.
 void PrintTo(const VComPathLook& look, std::ostream* out)
 {
+    auto time = [](int64_t seconds, uint32_t nanoseconds) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%lld.%09u", static_cast<long long>(seconds), nanoseconds);
+        return std::string(text);
+    };
+    const VComEntryStamp& stamp = look.entryStamp;
     *out << "{entry " << look.entryPresent << " " << look.entryDevice << ":" << look.entryInode << " born "
-         << look.entryBirthSeconds << "." << look.entryBirthNanoseconds << " link \"" << look.linkTarget
-         << "\" node " << look.nodePresent << " " << look.nodeDevice << ":" << look.nodeInode << " dev "
-         << look.nodeDeviceNumber << "}";
+         << (stamp.birthGiven ? time(stamp.birthSeconds, stamp.birthNanoseconds) : "?") << " changed "
+         << time(stamp.changeSeconds, stamp.changeNanoseconds) << " link \"" << look.linkTarget << "\" node "
+         << look.nodePresent << " " << look.nodeDevice << ":" << look.nodeInode << " dev " << look.nodeDeviceNumber
+         << "}";
 }
 
 namespace {
@@ -230,10 +240,87 @@ TEST_F(VComDeviceWatcherTest, ReportsQuickReplugsOfAUsbPort)
     watcher.reset();
 }
 
+// Two looks at one path, the entry's stamps made by hand: a file system
+// that keeps no birth time has only the change time to tell an entry made
+// again with the old inode number.
+TEST(VComPathLookTest, BirthTimesDecideWhereBothAreGivenChangeTimesOtherwise)
+{
+    struct Case {
+        const char* what;
+        VComEntryStamp before, after;
+        bool same;
+    };
+    const Case cases[] = {
+        {"born together, changed since", {true, 100, 5, 100, 5}, {true, 100, 5, 200, 7}, true},
+        {"born apart, changed together", {true, 100, 5, 300, 0}, {true, 100, 6, 300, 0}, false},
+        {"no birth times, changed since", {false, 0, 0, 100, 5}, {false, 0, 0, 100, 6}, false},
+        {"no birth times, unchanged", {false, 0, 0, 100, 5}, {false, 0, 0, 100, 5}, true},
+        {"a birth time on one side only, changed since", {true, 100, 5, 100, 5}, {false, 0, 0, 200, 0}, false},
+        {"a birth time on one side only, unchanged", {false, 0, 0, 100, 5}, {true, 100, 5, 100, 5}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VComPathLook before;
+        before.entryPresent = true;
+        before.entryDevice = 0x801;
+        before.entryInode = 42;
+        before.linkTarget = "/dev/pts/3";
+        before.nodePresent = true;
+        before.nodeDevice = 0x16;
+        before.nodeInode = 6;
+        before.nodeDeviceNumber = 0x8803;
+        before.entryStamp = c.before;
+        VComPathLook after = before;
+        after.entryStamp = c.after;
+        EXPECT_EQ(before == after, c.same);
+        EXPECT_EQ(after == before, c.same);
+    }
+}
+
+// A virtual port's path that names a pseudo-terminal's node itself: devpts
+// keeps no birth time and numbers a node by its terminal, so a terminal
+// opened again at the same number differs only in its change time.
+TEST(VComPathLookTest, APseudoTerminalOpenedAgainAtItsNumberIsANewNode)
+{
+    auto open = [](std::string& path) {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        char name[64] = {};
+        if (master >= 0 && ::ptsname_r(master, name, sizeof name) == 0)
+            path = name;
+        return master;
+    };
+    std::string path;
+    int master = open(path);
+    ASSERT_GE(master, 0);
+    const VComPathLook before = LookBehindPath(path);
+    ASSERT_TRUE(before.entryPresent);
+    ::close(master);
+    // The node is stamped by the kernel's coarse clock: once that has passed
+    // the old stamp, a node made again carries a later one.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (Later(now, {before.entryStamp.changeSeconds, before.entryStamp.changeNanoseconds}))
+            break;
+        ASSERT_LT(Clock::now(), deadline) << "the clock did not pass the node's change time";
+    }
+    std::string again;
+    master = open(again);
+    ASSERT_GE(master, 0);
+    const VComPathLook after = LookBehindPath(again);
+    ::close(master);
+    if (again != path)
+        GTEST_SKIP() << "another program took " << path;
+    EXPECT_NE(after, before);
+}
+
 // What the kernel renews without a replug (udev setting a node's owner and
 // mode, a dropped cache read again) changes a port's change time, not the
-// port: it is the same port as before. An entry made again at the path is a
-// new port, even where the file system gives it the old one's inode number.
+// port: it is the same port as before, where the file system keeps birth
+// times (elsewhere it passes for a new port, a needless rescan). An entry
+// made again at the path is a new port on every file system, even where it
+// gets the old one's inode number.
 TEST_F(VComDeviceWatcherTest, ANewPortIsAnEntryMadeAgainNotAChangeTimeRenewed)
 {
     namespace fs = std::filesystem;
@@ -271,24 +358,29 @@ TEST_F(VComDeviceWatcherTest, ANewPortIsAnEntryMadeAgainNotAChangeTimeRenewed)
         ASSERT_TRUE(WaitForTheClockToPass(node));
         c.change();
         const VComPathLook after = LookBehindPath(path);
-        if (c.newPort)
+        if (c.newPort) {
             EXPECT_NE(after, before);
-        else
+        } else if (before.entryStamp.birthGiven) {
             EXPECT_EQ(after, before);
+        }
     }
 }
 
 // Nothing changed, nothing reported, however often the ports are looked at,
-// and whatever the kernel renews of them meanwhile.
+// and whatever the kernel renews of them meanwhile (of the link itself only
+// where the file system keeps birth times).
 TEST_F(VComDeviceWatcherTest, UnchangedPortsGiveNoNotification)
 {
     namespace fs = std::filesystem;
     TempDir::WriteFile(m_dir.path() / "pts1", "");
     fs::create_symlink(m_dir.path() / "pts1", m_dir.path() / "drive0");
+    const bool birthTimesKept = LookBehindPath(m_dir / "drive0").entryStamp.birthGiven;
     ChangeCounter changes;
     auto watcher = std::make_unique<VComDeviceWatcher>([&] { changes.Notify(); }, 10);
     ASSERT_TRUE(WaitForTheClockToPass(m_dir / "drive0"));
-    ASSERT_EQ(::lchown((m_dir / "drive0").c_str(), ::getuid(), ::getgid()), 0);
+    if (birthTimesKept) {
+        ASSERT_EQ(::lchown((m_dir / "drive0").c_str(), ::getuid(), ::getgid()), 0);
+    }
     ::chmod((m_dir / "pts1").c_str(), 0640);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     watcher.reset();
