@@ -27,93 +27,10 @@
 #include "pages/PageTestSupport.h"
 #include "platform/Desktop.h"
 #include "sim/DriveSim.h"
+#include "support/XDisplay.h"
 #include "tools/DictionaryViewWindow.h"
 
 namespace {
-
-// Runs xdotool on the test's display; its events reach the program through
-// the X server and the window manager.
-void XDo(const QStringList& arguments)
-{
-    ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
-}
-
-void MoveMouse(QPoint at)
-{
-    XDo({"mousemove", QString::number(at.x()), QString::number(at.y())});
-}
-
-void ClickAt(QPoint at, int clicks = 1)
-{
-    MoveMouse(at);
-    XDo({"click", "--repeat", QString::number(clicks), "--delay", "60", "1"});
-}
-
-void PressKeys(const QString& keys)
-{
-    XDo({"key", "--delay", "30", keys});
-}
-
-// The window that the window manager has given the focus.
-WId ManagerActiveWindow()
-{
-    QProcess xdotool;
-    xdotool.start("xdotool", {"getactivewindow"});
-    xdotool.waitForFinished(5000);
-    return xdotool.readAllStandardOutput().trimmed().toULongLong();
-}
-
-QString RunTool(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000))
-        process.kill();
-    return QString::fromLocal8Bit(process.readAllStandardOutput()) +
-           QString::fromLocal8Bit(process.readAllStandardError());
-}
-
-// A window's frame as the X server has it: the client's place and size and
-// the frame extents the manager announces (Qt's own idea of the frame can
-// lag behind, just after a window is shown).
-QRect ServerFrame(QWidget* window)
-{
-    const QString info = RunTool("xwininfo", {"-id", QString::number(window->winId())});
-    auto number = [&](const QString& label) {
-        const QRegularExpressionMatch match = QRegularExpression(label + ":\\s*(-?\\d+)").match(info);
-        return match.hasMatch() ? match.captured(1).toInt() : 0;
-    };
-    QRect frame(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"), number("Height"));
-    const QStringList extents = RunTool("xprop", {"-id", QString::number(window->winId()), "_NET_FRAME_EXTENTS"})
-                                    .section('=', 1)
-                                    .split(',', Qt::SkipEmptyParts);
-    if (extents.size() == 4)
-        frame = frame.marginsAdded(QMargins(extents[0].trimmed().toInt(), extents[2].trimmed().toInt(),
-                                            extents[1].trimmed().toInt(), extents[3].trimmed().toInt()));
-    return frame;
-}
-
-// A point on the window's title bar, left of the manager's buttons and
-// right of its icon.
-QPoint TitleBarGrip(QWidget* window)
-{
-    const QRect frame = ServerFrame(window);
-    const QString info = RunTool("xwininfo", {"-id", QString::number(window->winId())});
-    const QRegularExpressionMatch top = QRegularExpression("Absolute upper-left Y:\\s*(-?\\d+)").match(info);
-    const int clientTop = top.hasMatch() ? top.captured(1).toInt() : frame.top();
-    return QPoint(frame.left() + frame.width() / 3, (frame.top() + clientTop) / 2);
-}
-
-// Whether the program's idea of where the window lies is the X server's
-// (it lags behind just after the window was moved).
-bool PlaceKnown(QWidget* window)
-{
-    const QString info = RunTool("xwininfo", {"-id", QString::number(window->winId())});
-    const QRegularExpressionMatch x = QRegularExpression("Absolute upper-left X:\\s*(-?\\d+)").match(info);
-    const QRegularExpressionMatch y = QRegularExpression("Absolute upper-left Y:\\s*(-?\\d+)").match(info);
-    return x.hasMatch() && y.hasMatch() &&
-           window->mapToGlobal(QPoint(0, 0)) == QPoint(x.captured(1).toInt(), y.captured(1).toInt());
-}
 
 // The program's window that the X server shows at a screen point.
 QWidget* TopWindowAt(QPoint at)

@@ -1,0 +1,31 @@
+// Aids of the window tests that run on a virtual X display with a window
+// manager (tests/support/run-under-wm.sh): real mouse and key events through
+// the X server (xdotool), and what the X server knows of a window.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+// Runs xdotool on the test's display; its events reach the program through
+// the X server and the window manager.
+void XDo(const QStringList& arguments);
+void MoveMouse(QPoint at);
+void ClickAt(QPoint at, int clicks = 1);
+void PressKeys(const QString& keys);
+// The window that the window manager has given the focus.
+WId ManagerActiveWindow();
+// What a program printed, both streams.
+QString RunTool(const QString& program, const QStringList& arguments);
+// A window's frame as the X server has it: the client's place and size and
+// the frame extents the manager announces (Qt's own idea of the frame can
+// lag behind, just after a window is shown).
+QRect ServerFrame(QWidget* window);
+// A point on the window's title bar, left of the manager's buttons and
+// right of its icon.
+QPoint TitleBarGrip(QWidget* window);
+// Whether the program's idea of where the window lies is the X server's
+// (it lags behind just after the window was moved).
+bool PlaceKnown(QWidget* window);
