@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QWindow>
 
 #include "app/Globals.h"
 #include "app/MainWindow.h"
@@ -87,42 +86,12 @@ void TWindowAbout::showEvent(QShowEvent* event)
 void TWindowAbout::FormMouseDown(Qt::MouseButton button, const QPoint& globalPos)
 {
     if (button == Qt::LeftButton)
-        StartMoving(globalPos);
+        m_drag.Press(button, globalPos);
 }
 
 void TWindowAbout::PanelMouseDown(Qt::MouseButton button, const QPoint& globalPos) { FormMouseDown(button, globalPos); }
 
 void TWindowAbout::ImageMouseDown(Qt::MouseButton button, const QPoint& globalPos) { FormMouseDown(button, globalPos); }
-
-void TWindowAbout::StartMoving(const QPoint& globalPos)
-{
-    // The window manager moves the window as by its title bar; platforms
-    // without that (offscreen, some Wayland set-ups) follow the mouse here.
-    if (QWindow* window = windowHandle(); window != nullptr && window->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragStartGlobal = globalPos;
-    m_dragStartPos = pos();
-}
-
-bool TWindowAbout::TrackMove(QEvent* event)
-{
-    if (!m_dragging)
-        return false;
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    if (event->type() == QEvent::MouseMove) {
-        if (mouse->buttons() & Qt::LeftButton)
-            move(m_dragStartPos + (mouse->globalPosition().toPoint() - m_dragStartGlobal));
-        else
-            m_dragging = false;
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-        m_dragging = false;
-        return true;
-    }
-    return false;
-}
 
 void TWindowAbout::mousePressEvent(QMouseEvent* event)
 {
@@ -132,13 +101,13 @@ void TWindowAbout::mousePressEvent(QMouseEvent* event)
 
 void TWindowAbout::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!TrackMove(event))
+    if (!m_drag.Track(event))
         TForm::mouseMoveEvent(event);
 }
 
 void TWindowAbout::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!TrackMove(event))
+    if (!m_drag.Track(event))
         TForm::mouseReleaseEvent(event);
 }
 
@@ -161,7 +130,7 @@ bool TWindowAbout::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) {
-        if (TrackMove(event))
+        if (m_drag.Track(event))
             return true;
         if (type == QEvent::MouseButtonRelease && isLabel) {
             auto* mouse = static_cast<QMouseEvent*>(event);

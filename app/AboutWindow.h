@@ -4,6 +4,7 @@
 
 #include <QPoint>
 
+#include "platform/BackgroundDrag.h"
 #include "platform/Form.h"
 
 class QFrame;
@@ -43,13 +44,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void StartMoving(const QPoint& globalPos);
-    bool TrackMove(QEvent* event);
     static void HoverEnter(QLabel* label);
     static void HoverLeave(QLabel* label);
 
-    bool m_dragging = false;  // moving by hand where the platform cannot move the window
-    QPoint m_dragStartGlobal;
-    QPoint m_dragStartPos;
+    BackgroundDrag m_drag{this};
     QLabel* m_pressedLabel = nullptr;
 };

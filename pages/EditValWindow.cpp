@@ -399,27 +399,23 @@ bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
 
 void TWindowEditVal::mousePressEvent(QMouseEvent* event)
 {
-    // A press on a free spot moves the dialog as its caption bar would; a
+    // A drag from a free spot moves the dialog as its caption bar would; a
     // press on a control (a bit) is that control's, even where the control
     // leaves it unhandled.
     if (childAt(event->position().toPoint()) != nullptr)
         return;
     m_corrections = 0;
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    m_drag.Press(event->button(), event->globalPosition().toPoint());
 }
 
 void TWindowEditVal::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging)
-        move(event->globalPosition().toPoint() - m_dragOffset);
+    m_drag.Track(event);
 }
 
-void TWindowEditVal::mouseReleaseEvent(QMouseEvent*)
+void TWindowEditVal::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_dragging = false;
+    m_drag.Track(event);
 }
 
 void TWindowEditVal::PauseTimerTimer()

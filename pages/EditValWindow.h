@@ -8,6 +8,7 @@
 #include <array>
 
 #include "pages/ObjectEditInfo.h"
+#include "platform/BackgroundDrag.h"
 #include "platform/Form.h"
 
 class QCheckBox;
@@ -95,7 +96,6 @@ private:
     void MoveFrameTo(QPoint frameTopLeft);
 
     bool m_inChange = false;
-    bool m_dragging = false;
     // Where the editor opens: its frame's top left, before it is moved onto
     // the screen.
     QPoint m_openAt;
@@ -104,5 +104,5 @@ private:
     // opening. 0 once the manager has it where it opened: from then on the
     // manager moves it only for the user, and it stays where the user left it.
     int m_corrections = 0;
-    QPoint m_dragOffset;
+    BackgroundDrag m_drag{this};
 };

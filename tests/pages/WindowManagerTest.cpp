@@ -325,7 +325,7 @@ TEST_F(UnderWindowManager, AMessageBoxRaisedWhileTheEditorShowsOpensAboveIt)
     EXPECT_TRUE(editor->isVisible());
 }
 
-TEST_F(Recorded, AClickOnABitTogglesItAndAPressOnTheBackgroundMovesTheEditor)
+TEST_F(Recorded, AClickOnABitTogglesItAndADragOnTheBackgroundMovesTheEditor)
 {
     OpenEditorOn(page, "2000"); // 12000 = 0x2EE0, UNSIGNED16
     ClickAt(CentreOf(editor->Bits[0]));
@@ -333,6 +333,19 @@ TEST_F(Recorded, AClickOnABitTogglesItAndAPressOnTheBackgroundMovesTheEditor)
     EXPECT_EQ(editor->EditValue->text(), "12001");
     const QPoint before = ServerFrame(editor).topLeft();
     EXPECT_EQ(ServerFrame(editor).topLeft(), before); // a click moved nothing
+
+    // A tap on a free spot (press and release with no pause, as a touchpad
+    // gives) moves nothing, also when the pointer moves on with no button.
+    const QPoint tapped = editor->mapToGlobal(QPoint(214, 36));
+    ASSERT_EQ(editor->childAt(QPoint(214, 36)), nullptr);
+    MoveMouse(tapped);
+    XDo({"click", "1"});
+    for (const QPoint by : {QPoint(200, 100), QPoint(-150, 80), QPoint(40, -60)}) {
+        MoveMouse(tapped + by);
+        ProcessEventsFor(100);
+    }
+    ProcessEventsFor(300);
+    EXPECT_EQ(ServerFrame(editor).topLeft(), before) << "after a tap";
 
     // A press between the bit rows and the buttons drags the dialog.
     const QPoint grip = editor->mapToGlobal(QPoint(100, 67));
@@ -350,6 +363,11 @@ TEST_F(Recorded, AClickOnABitTogglesItAndAPressOnTheBackgroundMovesTheEditor)
         << before.x() << "," << before.y() << " -> " << ServerFrame(editor).topLeft().x() << ","
         << ServerFrame(editor).topLeft().y();
     EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
+
+    // Released, it stays where it was dropped while the pointer moves on.
+    MoveMouse(grip + QPoint(200, 120));
+    ProcessEventsFor(300);
+    EXPECT_EQ(ServerFrame(editor).topLeft(), before + QPoint(60, 40)) << "after the drag";
 }
 
 // The user's move wins: dragged by its title bar, the editor stays where it
