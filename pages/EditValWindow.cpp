@@ -171,45 +171,57 @@ void TWindowEditVal::SetClientHeight(int height)
 
 void TWindowEditVal::LoadHint()
 {
+    ShowHint(true);
+}
+
+void TWindowEditVal::ShowHint(bool report)
+{
     if (HintFileMissing)
         return;
     Help->clear();
+    QString text;
+    const HintLookup found = LookUpHint(text);
+    if (found == HintLookup::NoMemory && report)
+        MemoryAllocationFatal(MainWindow);
+    if (found == HintLookup::Unreadable && report) {
+        SetClientHeight(CompactHeight);
+        ShowMessageBox(MainWindow, QString::fromStdString(HintPath()) + " not found.", "Error", MessageIcon::Warning);
+        HintFileMissing = true;
+    }
     // The height is set once, when it is known: a change of height may move
     // the editor to keep it on the screen.
-    const bool found = ShowHintText();
-    SetClientHeight(found ? ExpandedHeight : CompactHeight);
-    if (found) {
+    SetClientHeight(found == HintLookup::Found ? ExpandedHeight : CompactHeight);
+    if (found == HintLookup::Found) {
+        Help->setPlainText(text);
         QTextCursor cursor = Help->textCursor();
         cursor.movePosition(QTextCursor::Start);
         Help->setTextCursor(cursor);
     }
 }
 
-bool TWindowEditVal::ShowHintText()
+std::string TWindowEditVal::HintPath() const
+{
+    return AppPath("dictionary/" + UpperHex(ConnectedDevice.VendorId, 4) + UpperHex(ConnectedDevice.ProductId, 4) +
+                   "/Hint.hlp");
+}
+
+TWindowEditVal::HintLookup TWindowEditVal::LookUpHint(QString& text) const
 {
     if (!Connected)
-        return false;
-    const std::string path = AppPath("dictionary/" + UpperHex(ConnectedDevice.VendorId, 4) +
-                                     UpperHex(ConnectedDevice.ProductId, 4) + "/Hint.hlp");
+        return HintLookup::NotFound;
     TextLines lines;
-    const TextFileStatus status = ReadTextFile(path, lines);
-    if (status == TextFileStatus::NoMemory) {
-        MemoryAllocationFatal(MainWindow);
-        return false;
-    }
-    if (status == TextFileStatus::Unreadable) {
-        SetClientHeight(CompactHeight);
-        ShowMessageBox(MainWindow, QString::fromStdString(path) + " not found.", "Error", MessageIcon::Warning);
-        HintFileMissing = true;
-    }
-    TextLines text;
-    if (!FindHintText(lines, ObjectEditInfo.Index, ObjectEditInfo.SubIndex, LanguagePack, text))
-        return false;
+    const TextFileStatus status = ReadTextFile(HintPath(), lines);
+    if (status == TextFileStatus::NoMemory)
+        return HintLookup::NoMemory;
+    TextLines found;
+    if (status == TextFileStatus::Unreadable ||
+        !FindHintText(lines, ObjectEditInfo.Index, ObjectEditInfo.SubIndex, LanguagePack, found))
+        return status == TextFileStatus::Unreadable ? HintLookup::Unreadable : HintLookup::NotFound;
     QStringList shown;
-    for (const std::string& line : text)
+    for (const std::string& line : found)
         shown << QString::fromStdString(line);
-    Help->setPlainText(shown.join('\n'));
-    return true;
+    text = shown.join('\n');
+    return HintLookup::Found;
 }
 
 void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& caption, const QString& valueText,
@@ -218,10 +230,15 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // A new edit starts unedited, whatever the last one left.
     Editing = false;
     ObjectEditInfo = request;
-    m_openAt = topLeft;
-    const QPoint place = FitIntoArea(topLeft, WindowFrame().size(), ScreenAreaAt(topLeft));
-    // Open already and there: no report of the manager's will follow.
-    m_corrections = isVisible() && WindowFrame().topLeft() == place ? 0 : PlacementCorrections;
+    HoldPlace(topLeft, ScreenAreaAt(topLeft));
+    // Sized for this object before it is placed: a change of height after
+    // the manager has placed it would shift it from the cursor.
+    const QSize before = size();
+    ShowHint(false);
+    const QPoint place = FitIntoArea(topLeft, WindowFrame().size(), m_placeArea);
+    // Open already, as it was and there: no report of the manager's will follow.
+    if (isVisible() && size() == before && WindowFrame().topLeft() == place)
+        m_corrections = 0;
     move(place);
     setWindowTitle(caption);
     SetFieldText(valueText);
@@ -299,6 +316,13 @@ void TWindowEditVal::EndGridHold()
     DisabledPageCode = 0;
 }
 
+void TWindowEditVal::HoldPlace(QPoint frameTopLeft, const QRect& area)
+{
+    m_placeAt = frameTopLeft;
+    m_placeArea = area;
+    m_corrections = PlacementCorrections;
+}
+
 void TWindowEditVal::ManagerPlaced(QPoint clientTopLeft)
 {
     const QWindow* window = windowHandle();
@@ -309,7 +333,7 @@ void TWindowEditVal::ManagerPlaced(QPoint clientTopLeft)
     if (margins.isNull())
         return;
     const QRect frame = QRect(clientTopLeft, size()).marginsAdded(margins);
-    const QPoint target = FitIntoArea(m_openAt, frame.size(), ScreenAreaAt(m_openAt));
+    const QPoint target = FitIntoArea(m_placeAt, frame.size(), m_placeArea);
     if (frame.topLeft() == target) {
         m_corrections = 0;
         return;
@@ -336,11 +360,15 @@ void TWindowEditVal::StayOnScreen()
     // The window's own geometry, not the widget's: it takes in a move of the
     // manager's (a drag by the title bar) as soon as the manager reports it.
     const QRect frame = window->frameGeometry();
-    // While the manager places it, it goes where it opened by its new size
-    // (the manager may report no more moves); afterwards only as far as the
-    // screen asks.
-    const QPoint from = m_corrections > 0 ? m_openAt : frame.topLeft();
-    const QPoint fitted = FitIntoArea(from, frame.size(), ScreenAreaAt(m_corrections > 0 ? from : frame.center()));
+    // While the manager places it, it goes where it opened by its new size;
+    // afterwards it stays where the user left it, as far as the screen lets.
+    // Either way the manager answers the resize with a report and may move
+    // it in that answer on its own: such a move is corrected as a placement.
+    if (m_corrections == 0)
+        HoldPlace(frame.topLeft(), ScreenAreaAt(frame.center()));
+    else
+        m_corrections = PlacementCorrections;
+    const QPoint fitted = FitIntoArea(m_placeAt, frame.size(), m_placeArea);
     if (fitted != frame.topLeft())
         MoveFrameTo(fitted);
 }
@@ -348,7 +376,7 @@ void TWindowEditVal::StayOnScreen()
 void TWindowEditVal::resizeEvent(QResizeEvent* event)
 {
     TForm::resizeEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && event->size() != event->oldSize())
         StayOnScreen();
 }
 
@@ -375,10 +403,14 @@ bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
         // Mapped: where the manager put it. Later, each of its moves, a
         // correction's own confirmation among them; but not a move that
         // came in before the program asked for another place.
+        // A resize of the program's own is answered with the new size, and
+        // some managers move the window in that same answer.
         const QPoint at = windowHandle()->position();
         if (type == QEvent::Expose && m_corrections == PlacementCorrections)
             ManagerPlaced(at);
         else if (type == QEvent::Move && static_cast<QMoveEvent*>(event)->pos() == at)
+            ManagerPlaced(at);
+        else if (type == QEvent::Resize && static_cast<QResizeEvent*>(event)->size() == windowHandle()->size())
             ManagerPlaced(at);
     }
     if (watched == EditValue && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <array>
+#include <string>
 
 #include "pages/ObjectEditInfo.h"
 #include "platform/BackgroundDrag.h"
@@ -80,29 +82,41 @@ protected:
 private:
     ParameterPage* SourcePage() const;
     void SetClientHeight(int height);
-    // Puts the help text of the edited object into Help; false when it has none.
-    bool ShowHintText();
+    // Puts the edited object's help text into Help and sets the height by
+    // it; `report` shows a missing file (once for the run) and a failed
+    // allocation, which a quiet look leaves to the next LoadHint.
+    void ShowHint(bool report);
+    enum class HintLookup { Found, NotFound, Unreadable, NoMemory };
+    // The edited object's help text in the current language.
+    HintLookup LookUpHint(QString& text) const;
+    std::string HintPath() const;
     void SetFieldText(const QString& text);
     void CloseEditor();
     void EndGridHold();
+    // Where the editor belongs while the manager may still move it on its
+    // own: a frame at `frameTopLeft`, moved just enough to lie within `area`.
+    void HoldPlace(QPoint frameTopLeft, const QRect& area);
     // A report of the window manager that the editor's window lies at
-    // `clientTopLeft`: while the manager is placing it, the editor is put
-    // back where it opened.
+    // `clientTopLeft`: while the manager may still move it on its own, the
+    // editor is put back where it belongs.
     void ManagerPlaced(QPoint clientTopLeft);
     // After a resize of its own: while the manager places it, puts it back
     // where it opened by its new size; afterwards moves it just enough to lie
-    // wholly on the screen.
+    // wholly on the screen. The manager's answer to the resize is watched as
+    // a placement is.
     void StayOnScreen();
     void MoveFrameTo(QPoint frameTopLeft);
 
     bool m_inChange = false;
-    // Where the editor opens: its frame's top left, before it is moved onto
-    // the screen.
-    QPoint m_openAt;
-    // The manager places a window it maps, wherever the program put it; the
-    // editor corrects that placement at most this many more times in this
-    // opening. 0 once the manager has it where it opened: from then on the
-    // manager moves it only for the user, and it stays where the user left it.
+    // Where the editor belongs (see HoldPlace): where it opened, or where the
+    // user left it when it resized itself afterwards.
+    QPoint m_placeAt;
+    QRect m_placeArea;
+    // The manager places a window it maps, wherever the program put it, and
+    // some move it again as they answer a resize; the editor corrects that
+    // at most this many more times. 0 once the manager has it in place: from
+    // then on the manager moves it only for the user, and it stays where the
+    // user left it.
     int m_corrections = 0;
     BackgroundDrag m_drag{this};
 };

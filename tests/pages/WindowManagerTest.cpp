@@ -150,12 +150,24 @@ protected:
     // it back: the editor is activated again.
     void ActivateTheEditorAgain()
     {
-        const QPoint onPage = GlobalRowCentre(page, RowOf(page, "2001"));
+        // The row's Index cell, left of the cursor's x where the editor opened.
+        const QModelIndex cell = page->Model()->index(RowOf(page, "2001") - 1, ColIndex);
+        const QPoint onPage = page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(cell).center());
         ASSERT_FALSE(editor->WindowFrame().contains(onPage));
         ClickAt(onPage);
         ASSERT_TRUE(WaitUntil([&] { return !editor->isActiveWindow(); }));
         ClickAt(TitleBarGrip(editor));
         ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+    }
+
+    // The object's help entry no longer starts its line: no help for it.
+    void WithoutHelpText(const std::string& index)
+    {
+        std::string hints = dir.Read("dictionary/1A2B00C4/Hint.hlp");
+        const size_t entry = hints.find("[" + index + "][00][English]");
+        ASSERT_NE(entry, std::string::npos) << index;
+        hints.replace(entry, 1, "#");
+        dir.Write("dictionary/1A2B00C4/Hint.hlp", hints);
     }
 
     // The point of the last double click that opened the editor.
@@ -416,22 +428,68 @@ TEST_F(Recorded, TheEditorStaysWhereItsTitleBarIsDropped)
     }
 }
 
-// Each opening, on one row after another, is at the cursor, whatever the
-// manager made of the one before.
+// Each opening, on one row after another, is at the cursor by the height it
+// shows with, whatever the manager made of the one before: a short editor
+// after a tall one, a tall one after a short one, the same row twice. The
+// first opening after start-up is mid-screen.
 TEST_F(Recorded, TheEditorOpensAtTheCursorOnEveryRow)
 {
-    for (const QPoint pageAt : {QPoint(1200, 700), QPoint(100, 100)}) {
+    WithoutHelpText("2001");
+    const struct {
+        const char* index;
+        bool tall;
+    } openings[] = {{"2000", true}, {"2001", false}, {"2001", false}, {"2000", true}, {"2002", true}};
+    for (const QPoint pageAt : {QPoint(100, 100), QPoint(1200, 700)}) {
         SCOPED_TRACE(pageAt.x());
         ShowPageAt(page, pageAt);
-        for (const char* index : {"2000", "2001", "2002"}) {
-            SCOPED_TRACE(index);
-            OpenEditorOn(page, index);
-            EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == OpeningPlace(openedAt); }))
-                << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " for " << OpeningPlace(openedAt).x()
-                << "," << OpeningPlace(openedAt).y();
+        for (const auto& opening : openings) {
+            SCOPED_TRACE(opening.index);
+            OpenEditorOn(page, opening.index);
+            const int height = opening.tall ? editor->ExpandedHeight : editor->CompactHeight;
+            EXPECT_TRUE(WaitUntil([&] {
+                return editor->height() == height && ServerFrame(editor).topLeft() == OpeningPlace(openedAt);
+            })) << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " " << editor->height() << " high, for "
+                << OpeningPlace(openedAt).x() << "," << OpeningPlace(openedAt).y();
+            // And it stays there: nothing moves it once the manager has it in place.
+            ProcessEventsFor(300);
+            EXPECT_EQ(ServerFrame(editor).topLeft(), OpeningPlace(openedAt));
             ClickAt(CentreOf(editor->Cancel));
             ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
         }
+    }
+}
+
+// Grown or shrunk by a help text that came or went while it was open, the
+// editor keeps its place, whatever the manager does in answer to the resize.
+TEST_F(Recorded, TheEditorKeepsItsPlaceWhenItResizesItself)
+{
+    const std::string hints = dir.Read("dictionary/1A2B00C4/Hint.hlp");
+    ShowPageAt(page, QPoint(100, 100));
+    for (const bool grows : {true, false}) {
+        SCOPED_TRACE(grows ? "grows" : "shrinks");
+        if (grows)
+            WithoutHelpText("2000");
+        OpenEditorOn(page, "2000");
+        ASSERT_TRUE(WaitUntil([&] {
+            return editor->height() == (grows ? editor->CompactHeight : editor->ExpandedHeight) &&
+                   ServerFrame(editor).topLeft() == OpeningPlace(openedAt) && PlaceKnown(editor);
+        })) << ServerFrame(editor).x() << "," << ServerFrame(editor).y();
+        const QPoint opened = ServerFrame(editor).topLeft();
+
+        if (grows)
+            dir.Write("dictionary/1A2B00C4/Hint.hlp", hints);
+        else
+            WithoutHelpText("2000");
+        ActivateTheEditorAgain();
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(editor->height(), grows ? editor->ExpandedHeight : editor->CompactHeight);
+        ProcessEventsFor(300);
+        EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == opened && PlaceKnown(editor); }))
+            << "opened at " << opened.x() << "," << opened.y() << ", lies at " << ServerFrame(editor).x() << ","
+            << ServerFrame(editor).y();
+        ClickAt(CentreOf(editor->Cancel));
+        ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
     }
 }
 
@@ -440,11 +498,7 @@ TEST_F(Recorded, TheEditorOpensAtTheCursorOnEveryRow)
 TEST_F(Recorded, TheEditorGrowsFromWhereTheUserLeftItOntoTheScreen)
 {
     const std::string hints = dir.Read("dictionary/1A2B00C4/Hint.hlp");
-    const size_t entry = hints.find("[2000][00][English]");
-    ASSERT_NE(entry, std::string::npos);
-    std::string withoutEntry = hints;
-    withoutEntry.replace(entry, 1, "#"); // the header no longer starts its line
-    dir.Write("dictionary/1A2B00C4/Hint.hlp", withoutEntry);
+    WithoutHelpText("2000");
     OpenEditorOn(page, "2000");
     ASSERT_TRUE(WaitUntil([&] { return editor->height() == editor->CompactHeight && PlaceKnown(editor); }));
     const QRect opened = ServerFrame(editor);

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # Runs one test program on a virtual X display of its own with a window
-# manager: starts Xvfb on a free display and openbox on it, runs the program
-# with the xcb platform, and always stops both, whatever the test did.
-# Usage: run-under-wm.sh [--dialogs-centred] PROGRAM [ARGS...]
+# manager: starts Xvfb on a free display and the manager on it, runs the
+# program with the xcb platform, and always stops both, whatever the test did.
+# Usage: run-under-wm.sh [--fluxbox] [--dialogs-centred] PROGRAM [ARGS...]
+# The manager is openbox, or fluxbox with --fluxbox.
 # --dialogs-centred: openbox places every dialog in the middle of the screen
 # itself, wherever the program asked for it.
 set -uo pipefail
 
+manager=openbox
 dialogs_centred=""
-if [ "${1:-}" = "--dialogs-centred" ]; then
-  dialogs_centred=1
-  shift
-fi
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --fluxbox) manager=fluxbox; shift ;;
+    --dialogs-centred) dialogs_centred=1; shift ;;
+    *) break ;;
+  esac
+done
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -24,7 +29,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-for tool in Xvfb openbox xdotool xwininfo xprop; do
+for tool in Xvfb "$manager" xdotool xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "run-under-wm: $tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -51,8 +56,8 @@ if [ ! -s "$work/display" ]; then
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
 
-# openbox with its packaged configuration only, not the user's.
-mkdir -p "$work/config" "$work/runtime"
+# The manager with its packaged configuration only, not the user's.
+mkdir -p "$work/config" "$work/runtime" "$work/home/.fluxbox"
 chmod 700 "$work/runtime"
 if [ -n "$dialogs_centred" ]; then
   mkdir -p "$work/config/openbox"
@@ -61,7 +66,15 @@ if [ -n "$dialogs_centred" ]; then
   grep -q '<application type="dialog">' "$work/config/openbox/rc.xml" ||
     { echo "run-under-wm: no <applications> section in openbox's rc.xml" >&2; exit 1; }
 fi
-XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/openbox.log" 2>&1 &
+if [ "$manager" = fluxbox ]; then
+  # fluxbox makes its configuration in the home folder on its first start;
+  # its style would set a background through a helper that pops up a
+  # message window where no background setter is installed.
+  echo "background: none" >"$work/home/.fluxbox/overlay"
+  HOME="$work/home" fluxbox >"$work/wm.log" 2>&1 &
+else
+  XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/wm.log" 2>&1 &
+fi
 wm_pid=$!
 # The manager is ready once it announces the current desktop.
 for _ in $(seq 1 100); do
@@ -70,8 +83,8 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 if ! xdotool get_desktop >/dev/null 2>&1; then
-  echo "run-under-wm: openbox did not start on $DISPLAY" >&2
-  cat "$work/openbox.log" >&2
+  echo "run-under-wm: $manager did not start on $DISPLAY" >&2
+  cat "$work/wm.log" >&2
   exit 1
 fi
 
