@@ -211,8 +211,9 @@ TEST_F(Recorded, ClosingTheEditorThroughTheWindowManagerReleasesItsPage)
 
 // While the editor holds the page's grid, a double click anywhere on the
 // page is one click on the page: the editor stays where it is, on its object.
-// Two clicks too far apart for a double click (as a starved xdotool may send
-// them) are two clicks: the beeps follow the clicks the page received.
+// Two clicks too far apart for a double click are two clicks: the beeps
+// follow the clicks the page received. A starved xdotool may send a double
+// click's clicks too far apart too: such a gesture is given again.
 TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
 {
     OpenEditorOn(page, "2000");
@@ -229,7 +230,8 @@ TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
     const struct {
         QPoint spot;
         int delay;
-    } gestures[] = {{onRow9, 60}, {onHeader, 60}, {onRow9, apart}};
+        bool doubleClick;
+    } gestures[] = {{onRow9, 60, true}, {onHeader, 60, true}, {onRow9, apart, false}};
 
     struct ClickCounter : QObject {
         int releases = 0;
@@ -247,26 +249,35 @@ TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
         }
     } received;
     page->windowHandle()->installEventFilter(&received);
-    int gestureCount = 0;
     for (const auto& gesture : gestures) {
-        SCOPED_TRACE(gestureCount);
+        SCOPED_TRACE(gesture.delay);
         ASSERT_FALSE(editor->frameGeometry().contains(gesture.spot));
-        ++gestureCount;
-        MoveMouse(gesture.spot);
-        XDo({"click", "--repeat", "2", "--delay", QString::number(gesture.delay), "1"});
-        // Once the page has both releases, it has handled them.
-        ASSERT_TRUE(WaitUntil([&] { return received.releases == 2 * gestureCount; }));
-        const int clicks = received.releases - received.doubleClicks;
-        EXPECT_EQ(beeps, clicks);
-        EXPECT_EQ(flashes, clicks);
-        EXPECT_EQ(editor->pos(), placed);
-        EXPECT_EQ(editor->windowTitle(), caption);
-        EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2000u);
-        EXPECT_TRUE(editor->isVisible());
-        EXPECT_FALSE(page->Grid()->isEnabled());
+        const int doubleClicksBefore = received.doubleClicks;
+        // A starved machine may split a double click into two clicks: then
+        // again, a few times, rather than go on without one.
+        for (int attempt = 0; attempt < 5 && received.doubleClicks == doubleClicksBefore; ++attempt) {
+            const int releasesBefore = received.releases;
+            MoveMouse(gesture.spot);
+            XDo({"click", "--repeat", "2", "--delay", QString::number(gesture.delay), "1"});
+            // Once the page has both releases, it has handled them.
+            ASSERT_TRUE(WaitUntil([&] { return received.releases == releasesBefore + 2; }));
+            const int clicks = received.releases - received.doubleClicks;
+            EXPECT_EQ(beeps, clicks);
+            EXPECT_EQ(flashes, clicks);
+            EXPECT_EQ(editor->pos(), placed);
+            EXPECT_EQ(editor->windowTitle(), caption);
+            EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2000u);
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_FALSE(page->Grid()->isEnabled());
+            if (!gesture.doubleClick)
+                break;
+        }
+        if (gesture.doubleClick)
+            EXPECT_EQ(received.doubleClicks, doubleClicksBefore + 1) << "no double click reached the page";
+        else
+            EXPECT_EQ(received.doubleClicks, doubleClicksBefore) << "two clicks far apart made a double click";
     }
     page->windowHandle()->removeEventFilter(&received);
-    EXPECT_GE(received.releases - received.doubleClicks, gestureCount + 1); // the one far apart
 }
 
 TEST_F(Recorded, APageGetsItsGridBackAfterAReconnect)
