@@ -12,23 +12,13 @@
 #include <unistd.h>
 
 #include "app/Globals.h"
+#include "bench/BenchApplication.h"
 #include "bench/EdsBenchSupport.h"
 #include "platform/MessageBox.h"
 #include "tools/DictionaryViewWindow.h"
 #include "util/TextLines.h"
 
 namespace {
-
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "tessaline-bench";
-    static char* argv[] = {name, nullptr};
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication application(argc, argv);
-    return application;
-}
 
 // A program folder in the temporary folder holding dictionary/BENCH.eds.
 class BenchAppDir {
@@ -53,7 +43,7 @@ private:
 
 void BM_LoadContents5000(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     const BenchAppDir dir;
     bool boxShown = false;
     const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxRequest&) {

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <memory>
 
+#include "bench/BenchApplication.h"
 #include "bench/EdsBenchSupport.h"
 #include "od/EdsReader.h"
 #include "tools/ODpreviewWindow.h"
@@ -13,20 +14,9 @@
 
 namespace {
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "tessaline-bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
-
 void BM_PreviewOpen5000(benchmark::State& state)
 {
-    Application();
+    BenchApplication();
     Dictionary dictionary;
     if (!ParseEdsLines(GeneratedEds(5000), "bench.eds", dictionary).Ok) {
         state.SkipWithError("the generated EDS did not read");
