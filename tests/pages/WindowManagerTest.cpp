@@ -71,16 +71,7 @@ protected:
     {
         shown->ShowForm();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
-        // A move asked for while the manager still places the new window may
-        // be overruled by its placement: ask again.
-        bool placed = false;
-        for (int attempt = 0; attempt < 4 && !placed; ++attempt) {
-            shown->move(at);
-            placed = WaitUntil([&] { return ServerFrame(shown).topLeft() == at; }, 1500);
-        }
-        ASSERT_TRUE(placed) << ServerFrame(shown).x() << "," << ServerFrame(shown).y();
-        // Rows are found on the screen through the program's idea of it.
-        ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(shown); }));
+        ASSERT_TRUE(PlaceWindowAt(shown, at)) << ServerFrame(shown).x() << "," << ServerFrame(shown).y();
     }
 
     // A real double click on the row opens the editor at the cursor.
@@ -363,11 +354,7 @@ TEST_F(Recorded, AClickOnABitTogglesItAndADragOnTheBackgroundMovesTheEditor)
     ASSERT_EQ(editor->childAt(QPoint(214, 36)), nullptr);
     MoveMouse(tapped);
     XDo({"click", "1"});
-    for (const QPoint by : {QPoint(200, 100), QPoint(-150, 80), QPoint(40, -60)}) {
-        MoveMouse(tapped + by);
-        ProcessEventsFor(100);
-    }
-    ProcessEventsFor(300);
+    WanderWithoutAButton(tapped);
     EXPECT_EQ(ServerFrame(editor).topLeft(), before) << "after a tap";
 
     // A press between the bit rows and the buttons drags the dialog.
@@ -388,8 +375,7 @@ TEST_F(Recorded, AClickOnABitTogglesItAndADragOnTheBackgroundMovesTheEditor)
     EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
 
     // Released, it stays where it was dropped while the pointer moves on.
-    MoveMouse(grip + QPoint(200, 120));
-    ProcessEventsFor(300);
+    WanderWithoutAButton(grip + QPoint(60, 40));
     EXPECT_EQ(ServerFrame(editor).topLeft(), before + QPoint(60, 40)) << "after the drag";
 }
 

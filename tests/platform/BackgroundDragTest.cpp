@@ -43,26 +43,8 @@ protected:
         form = std::make_unique<DraggedForm>();
         form->ShowForm();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        // A move asked for while the manager still places the new window may
-        // be overruled by its placement: ask again.
-        bool placed = false;
-        for (int attempt = 0; attempt < 4 && !placed; ++attempt) {
-            form->move(400, 300);
-            placed = WaitUntil([&] { return ServerFrame(form.get()).topLeft() == QPoint(400, 300); }, 1500);
-        }
-        ASSERT_TRUE(placed);
-        ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(form.get()); }));
+        ASSERT_TRUE(PlaceWindowAt(form.get(), QPoint(400, 300)));
         grip = form->mapToGlobal(QPoint(150, 100));
-    }
-
-    // Moves of the pointer with no button held, each let through the program.
-    void WanderWithoutAButton()
-    {
-        for (const QPoint by : {QPoint(200, 100), QPoint(-150, 80), QPoint(40, -60)}) {
-            MoveMouse(grip + by);
-            ProcessEventsFor(100);
-        }
-        ProcessEventsFor(300);
     }
 
     QPoint FormAt() { return ServerFrame(form.get()).topLeft(); }
@@ -81,7 +63,7 @@ TEST_F(BackgroundDragTest, ATapMovesNothing)
 {
     MoveMouse(grip);
     XDo({"click", "1"});
-    WanderWithoutAButton();
+    WanderWithoutAButton(grip);
     EXPECT_EQ(FormAt(), QPoint(400, 300));
 }
 
@@ -96,7 +78,7 @@ TEST_F(BackgroundDragTest, AMoveShorterThanTheDragDistanceMovesNothing)
     MoveMouse(grip + QPoint(within / 2, within - within / 2));
     ProcessEventsFor(200);
     XDo({"mouseup", "1"});
-    WanderWithoutAButton();
+    WanderWithoutAButton(grip);
     EXPECT_EQ(FormAt(), QPoint(400, 300));
 }
 
@@ -132,7 +114,7 @@ TEST_F(BackgroundDragTest, ADragMovesTheWindowAsFarAsThePointerWent)
         EXPECT_TRUE(WaitUntil([&] { return FormAt() == from + by; }))
             << "from " << from.x() << "," << from.y() << " to " << FormAt().x() << "," << FormAt().y();
         grip += by;
-        WanderWithoutAButton();
+        WanderWithoutAButton(grip);
         EXPECT_EQ(FormAt(), from + by);
         ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(form.get()); }));
         grip = form->mapToGlobal(QPoint(150, 100));

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "support/TestSupport.h"
+
 void XDo(const QStringList& arguments)
 {
     ASSERT_EQ(QProcess::execute("xdotool", arguments), 0) << arguments.join(' ').toStdString();
@@ -76,4 +78,24 @@ bool PlaceKnown(QWidget* window)
     const QRegularExpressionMatch y = QRegularExpression("Absolute upper-left Y:\\s*(-?\\d+)").match(info);
     return x.hasMatch() && y.hasMatch() &&
            window->mapToGlobal(QPoint(0, 0)) == QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+}
+
+bool PlaceWindowAt(QWidget* window, QPoint frameTopLeft)
+{
+    bool placed = false;
+    for (int attempt = 0; attempt < 4 && !placed; ++attempt) {
+        window->move(frameTopLeft);
+        placed = WaitUntil([&] { return ServerFrame(window).topLeft() == frameTopLeft; }, 1500);
+    }
+    // Points on the window are found on the screen through the program's idea of it.
+    return placed && WaitUntil([&] { return PlaceKnown(window); });
+}
+
+void WanderWithoutAButton(QPoint from)
+{
+    for (const QPoint by : {QPoint(200, 100), QPoint(-150, 80), QPoint(40, -60)}) {
+        MoveMouse(from + by);
+        ProcessEventsFor(100);
+    }
+    ProcessEventsFor(300);
 }

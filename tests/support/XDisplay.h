@@ -29,3 +29,11 @@ QPoint TitleBarGrip(QWidget* window);
 // Whether the program's idea of where the window lies is the X server's
 // (it lags behind just after the window was moved).
 bool PlaceKnown(QWidget* window);
+// Moves a shown window's frame to `frameTopLeft` and waits until both the X
+// server and the program have it there. A move asked for while the manager
+// still places the new window may be overruled by its placement: it is
+// asked for again.
+bool PlaceWindowAt(QWidget* window, QPoint frameTopLeft);
+// Moves the pointer about from `from` with no button held, each move let
+// through the program, as a hand does after a click.
+void WanderWithoutAButton(QPoint from);
