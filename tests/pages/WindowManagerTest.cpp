@@ -224,21 +224,7 @@ TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
         bool doubleClick;
     } gestures[] = {{onRow9, 60, true}, {onHeader, 60, true}, {onRow9, apart, false}};
 
-    struct ClickCounter : QObject {
-        int releases = 0;
-        int doubleClicks = 0;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            const bool left = (event->type() == QEvent::MouseButtonRelease ||
-                               event->type() == QEvent::MouseButtonDblClick) &&
-                              static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-            if (left && event->type() == QEvent::MouseButtonRelease)
-                ++releases;
-            else if (left)
-                ++doubleClicks;
-            return false;
-        }
-    } received;
+    LeftClickCounter received;
     page->windowHandle()->installEventFilter(&received);
     for (const auto& gesture : gestures) {
         SCOPED_TRACE(gesture.delay);
@@ -352,8 +338,13 @@ TEST_F(Recorded, AClickOnABitTogglesItAndADragOnTheBackgroundMovesTheEditor)
     // gives) moves nothing, also when the pointer moves on with no button.
     const QPoint tapped = editor->mapToGlobal(QPoint(214, 36));
     ASSERT_EQ(editor->childAt(QPoint(214, 36)), nullptr);
+    LeftClickCounter received;
+    editor->windowHandle()->installEventFilter(&received);
     MoveMouse(tapped);
     XDo({"click", "1"});
+    // The tap reached the editor.
+    EXPECT_TRUE(WaitUntil([&] { return received.releases == 1; }));
+    editor->windowHandle()->removeEventFilter(&received);
     WanderWithoutAButton(tapped);
     EXPECT_EQ(ServerFrame(editor).topLeft(), before) << "after a tap";
 

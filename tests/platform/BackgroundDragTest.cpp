@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -44,12 +45,14 @@ protected:
         form->ShowForm();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         ASSERT_TRUE(PlaceWindowAt(form.get(), QPoint(400, 300)));
+        form->windowHandle()->installEventFilter(&received);
         grip = form->mapToGlobal(QPoint(150, 100));
     }
 
     QPoint FormAt() { return ServerFrame(form.get()).topLeft(); }
 
     std::unique_ptr<DraggedForm> form;
+    LeftClickCounter received;
     QPoint grip;
 };
 
@@ -63,6 +66,7 @@ TEST_F(BackgroundDragTest, ATapMovesNothing)
 {
     MoveMouse(grip);
     XDo({"click", "1"});
+    ASSERT_TRUE(WaitUntil([&] { return received.releases == 1; })) << "the tap never reached the window";
     WanderWithoutAButton(grip);
     EXPECT_EQ(FormAt(), QPoint(400, 300));
 }
@@ -78,6 +82,7 @@ TEST_F(BackgroundDragTest, AMoveShorterThanTheDragDistanceMovesNothing)
     MoveMouse(grip + QPoint(within / 2, within - within / 2));
     ProcessEventsFor(200);
     XDo({"mouseup", "1"});
+    ASSERT_TRUE(WaitUntil([&] { return received.releases == 1; })) << "the press never reached the window";
     WanderWithoutAButton(grip);
     EXPECT_EQ(FormAt(), QPoint(400, 300));
 }

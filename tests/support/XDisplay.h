@@ -3,6 +3,9 @@
 // the X server (xdotool), and what the X server knows of a window.
 #pragma once
 
+#include <QEvent>
+#include <QMouseEvent>
+#include <QObject>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -37,3 +40,22 @@ bool PlaceWindowAt(QWidget* window, QPoint frameTopLeft);
 // Moves the pointer about from `from` with no button held, each move let
 // through the program, as a hand does after a click.
 void WanderWithoutAButton(QPoint from);
+
+// Counts the left-button releases and double clicks that reach the object it
+// filters (a window's QWindow sees every one of its widgets' mouse events):
+// a test of what a click did first knows that the click arrived.
+struct LeftClickCounter : QObject {
+    int releases = 0;
+    int doubleClicks = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const bool left = (event->type() == QEvent::MouseButtonRelease ||
+                           event->type() == QEvent::MouseButtonDblClick) &&
+                          static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (left && event->type() == QEvent::MouseButtonRelease)
+            ++releases;
+        else if (left)
+            ++doubleClicks;
+        return false;
+    }
+};
