@@ -330,9 +330,9 @@ bool Vorxmaster::ReadSerialNumber(uint8_t* buffer16)
     return Exchange(Answer::SerialNumber, [&] {
         SendCommand(CmdReadSerialNumber);
         uint8_t received[SerialNumberLength];
-        // The first byte alone tells a lone Nak, but all 16 bytes share one
-        // receive time-out: the rest gets what the first left of it. A clock
-        // read is affordable here, on a rare operation.
+        // All 16 bytes share one receive time-out: the rest gets what the
+        // first byte left of it. A clock read is affordable here, on a rare
+        // operation.
         const int portTimeout = VComReceiveTimeout(Port);
         const auto start = std::chrono::steady_clock::now();
         if (!Receive(received, 1))
@@ -341,13 +341,11 @@ bool Vorxmaster::ReadSerialNumber(uint8_t* buffer16)
         VComSetReceiveTimeout(Port, portTimeout - static_cast<int>(spent.count()));
         const bool rest = Receive(received + 1, SerialNumberLength - 1);
         VComSetReceiveTimeout(Port, portTimeout);
-        if (!rest) {
-            // A drive that refuses the read sends its Nak alone: an answer,
-            // not the start of one still owed.
-            if (received[0] == Nak)
-                m_lastReceiveFailed = false;
+        // Without its rest the answer is owed, whatever its first byte: a
+        // lone Nak is also the "P" a slow number may begin with, and its late
+        // rest would shift into the next read.
+        if (!rest)
             return false;
-        }
         // The number ends at its first NUL; what follows is padding.
         for (uint8_t byte : received) {
             if (byte == 0)

@@ -860,8 +860,9 @@ bool DriveSim::Answer(const uint8_t* bytes, size_t length)
             break;
         case SimFaultAction::DelayRest:
             if (length > 1) {
-                Record(false, bytes, 1);
-                if (!WriteAll(bytes, 1) || !SleepInterruptible(fault->DelayMs))
+                const uint8_t first = fault->Byte != 0 ? fault->Byte : bytes[0];
+                Record(false, &first, 1);
+                if (!WriteAll(&first, 1) || !SleepInterruptible(fault->DelayMs))
                     return false;
                 ++bytes;
                 --length;

@@ -59,7 +59,7 @@ enum class SimFaultAction {
     HangUp,     // the drive vanishes: the port closes and the link is removed
     Hold,       // the answer waits until a ReleaseHold after the fault was added
     Delay,      // the answer waits DelayMs
-    DelayRest,  // the answer's first byte goes out, the rest DelayMs later
+    DelayRest,  // the answer's first byte (`Byte` instead, when not 0) goes out, the rest DelayMs later
 };
 
 struct SimStepFault {

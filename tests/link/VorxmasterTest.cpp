@@ -823,33 +823,75 @@ TEST_F(LinkFailureTest, AnUnansweredReadHoldsBackOnlyWhatAStrayAckCouldPass)
     }
 }
 
-// A serial number read that the drive refuses with its Nak alone has been
-// answered: nothing is held back. One answered with silence is owed.
-TEST_F(LinkFailureTest, ARefusedSerialNumberReadOwesNothing)
-{
-    uint8_t serial[16] = {};
-    link.SetReceiveTimeout(300);
-    Drive().AddStepFault({CmdReadSerialNumber, 1, SimFaultAction::ByteAlone, Nak});
-    EXPECT_FALSE(link.ReadSerialNumber(serial));
-    EXPECT_FALSE(link.AnswerOwed());
-    link.SetReceiveTimeout(2000);
-    EXPECT_TRUE(link.OpenSession());
+namespace {
 
-    link.SetReceiveTimeout(300);
-    Drive().AddStepFault({CmdReadSerialNumber, 1, SimFaultAction::Silence});
-    EXPECT_FALSE(link.ReadSerialNumber(serial));
-    link.SetReceiveTimeout(2000);
-    EXPECT_TRUE(link.AnswerOwed());
-    // A late number could shift into the next one: a read of the device type
-    // that completes in full goes first.
-    EXPECT_TRUE(link.ReadSerialNumber(serial));
-    EXPECT_FALSE(link.AnswerOwed());
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), DriveSim::DefaultSerialNumber);
-    std::vector<uint8_t> commands;
-    for (const SimExchange& exchange : Finished(5))
-        commands.push_back(exchange.Transfers.front().Bytes.front());
-    EXPECT_EQ(commands, (std::vector<uint8_t>{CmdReadSerialNumber, CmdOpenSession, CmdReadSerialNumber, CmdReadObject,
-                                              CmdReadSerialNumber}));
+// The drive has read every byte the host sent and ended its operation.
+bool DriveIdle(DriveSim& drive)
+{
+    const auto transcript = drive.Transcript();
+    return !drive.Holding() && drive.PendingFromHost() == 0 && (transcript.empty() || transcript.back().Finished);
+}
+
+}  // namespace
+
+// A serial number read that got less than its 16 bytes leaves the rest
+// owed, whatever came first: a Nak alone is also the "P" a number may begin
+// with. The next operation settles it as for any dropped answer: no later
+// read returns a number made of a late answer's bytes, and the drive's own
+// number comes through. A drive that sent nothing more costs one read of
+// the device type.
+TEST_F(LinkFailureTest, AFailedSerialNumberReadNeverShiftsTheNextOne)
+{
+    constexpr int timeoutMs = 300;
+    const std::string plainNumber = DriveSim::DefaultSerialNumber;
+    struct Case {
+        const char* what;
+        std::string number;
+        SimStepFault fault;
+        bool restComes;
+    };
+    const Case cases[] = {
+        {"a number beginning with P, its rest late", "PQRSTUVWXYZ01234",
+         {CmdReadSerialNumber, 1, SimFaultAction::DelayRest, 0, 2 * timeoutMs}, true},
+        {"a Nak, then late bytes", plainNumber,
+         {CmdReadSerialNumber, 1, SimFaultAction::DelayRest, Nak, 2 * timeoutMs}, true},
+        {"a lone Nak", plainNumber, {CmdReadSerialNumber, 1, SimFaultAction::ByteAlone, Nak}, false},
+        {"silence", plainNumber, {CmdReadSerialNumber, 1, SimFaultAction::Silence}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drive().SetSerialNumber(c.number);
+        ASSERT_TRUE(WaitUntil([&] { return DriveIdle(Drive()); }));
+        Drive().ClearTranscript();
+        link.SetReceiveTimeout(timeoutMs);
+        Drive().AddStepFault(c.fault);
+        uint8_t serial[16] = {};
+        EXPECT_FALSE(link.ReadSerialNumber(serial));
+        EXPECT_TRUE(link.AnswerOwed());
+
+        if (!c.restComes) {
+            // Settled by a read of the device type that completes in full.
+            EXPECT_TRUE(link.ReadSerialNumber(serial));
+            EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), c.number);
+            std::vector<uint8_t> commands;
+            for (const SimExchange& exchange : Finished(3))
+                commands.push_back(exchange.Transfers.front().Bytes.front());
+            EXPECT_EQ(commands, (std::vector<uint8_t>{CmdReadSerialNumber, CmdReadObject, CmdReadSerialNumber}));
+        } else {
+            // The late rest upsets what follows for a while; each read
+            // fails or returns the drive's own number.
+            bool read = false;
+            for (int attempt = 1; attempt <= 10 && !read; ++attempt) {
+                std::memset(serial, 0, sizeof serial);
+                read = link.ReadSerialNumber(serial);
+                if (read) {
+                    EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), c.number) << "read " << attempt;
+                }
+            }
+            EXPECT_TRUE(read) << "the drive's own number never came through";
+        }
+        EXPECT_FALSE(link.AnswerOwed());
+    }
 }
 
 // The serial number's 16 bytes share one receive time-out, however they
@@ -889,17 +931,6 @@ TEST_F(LinkFailureTest, TheSerialNumberGetsOneReceiveTimeOutForAllItsBytes)
     }
     EXPECT_FALSE(link.AnswerOwed());
 }
-
-namespace {
-
-// The drive has read every byte the host sent and ended its operation.
-bool DriveIdle(DriveSim& drive)
-{
-    const auto transcript = drive.Transcript();
-    return !drive.Holding() && drive.PendingFromHost() == 0 && (transcript.empty() || transcript.back().Finished);
-}
-
-}  // namespace
 
 // A read given up at any of its answers, whose answer then comes late: before
 // the next read starts (in the input when it begins) or while the next read
