@@ -219,15 +219,18 @@ TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
         header->viewport()->mapToGlobal(QPoint(header->sectionPosition(ColIndex) + 20, header->height() / 2));
     const int apart = 3 * QGuiApplication::styleHints()->mouseDoubleClickInterval();
     const struct {
+        const char* name;
         QPoint spot;
         int delay;
         bool doubleClick;
-    } gestures[] = {{onRow9, 60, true}, {onHeader, 60, true}, {onRow9, apart, false}};
+    } gestures[] = {{"a double click on row 9", onRow9, 60, true},
+                    {"a double click on the header", onHeader, 60, true},
+                    {"two clicks far apart on row 9", onRow9, apart, false}};
 
     LeftClickCounter received;
     page->windowHandle()->installEventFilter(&received);
     for (const auto& gesture : gestures) {
-        SCOPED_TRACE(gesture.delay);
+        SCOPED_TRACE(gesture.name);
         ASSERT_FALSE(editor->frameGeometry().contains(gesture.spot));
         const int doubleClicksBefore = received.doubleClicks;
         // A starved machine may split a double click into two clicks: then
@@ -328,11 +331,11 @@ TEST_F(UnderWindowManager, AMessageBoxRaisedWhileTheEditorShowsOpensAboveIt)
 TEST_F(Recorded, AClickOnABitTogglesItAndADragOnTheBackgroundMovesTheEditor)
 {
     OpenEditorOn(page, "2000"); // 12000 = 0x2EE0, UNSIGNED16
+    const QPoint before = ServerFrame(editor).topLeft();
     ClickAt(CentreOf(editor->Bits[0]));
     EXPECT_TRUE(WaitUntil([&] { return editor->ObjectEditInfo.NumericValue == 12001; }));
     EXPECT_EQ(editor->EditValue->text(), "12001");
-    const QPoint before = ServerFrame(editor).topLeft();
-    EXPECT_EQ(ServerFrame(editor).topLeft(), before); // a click moved nothing
+    EXPECT_EQ(ServerFrame(editor).topLeft(), before) << "after a click on a bit";
 
     // A tap on a free spot (press and release with no pause, as a touchpad
     // gives) moves nothing, also when the pointer moves on with no button.

@@ -59,9 +59,8 @@ protected:
 }  // namespace
 
 // A press and release with no pause between (a touchpad's tap) moves
-// nothing: before, the manager was handed a move on the press and, the
-// button being up by the time it took over, moved the window with the
-// pointer until the next click.
+// nothing, also when the pointer moves on afterwards with no button held:
+// the window does not follow it.
 TEST_F(BackgroundDragTest, ATapMovesNothing)
 {
     MoveMouse(grip);

@@ -279,7 +279,9 @@ TEST(VComPathLookTest, BirthTimesDecideWhereBothAreGivenChangeTimesOtherwise)
 
 // A virtual port's path that names a pseudo-terminal's node itself: devpts
 // keeps no birth time and numbers a node by its terminal, so a terminal
-// opened again at the same number differs only in its change time.
+// opened again at the same number differs only in its change time. Another
+// program may take the freed number first: then again, a few times, and
+// skipped if it is always taken (CTest reports this test's skip on its own).
 TEST(VComPathLookTest, APseudoTerminalOpenedAgainAtItsNumberIsANewNode)
 {
     auto open = [](std::string& path) {
@@ -289,30 +291,35 @@ TEST(VComPathLookTest, APseudoTerminalOpenedAgainAtItsNumberIsANewNode)
             path = name;
         return master;
     };
-    std::string path;
-    int master = open(path);
-    ASSERT_GE(master, 0);
-    const VComPathLook before = LookBehindPath(path);
-    ASSERT_TRUE(before.entryPresent);
-    ::close(master);
-    // The node is stamped by the kernel's coarse clock: once that has passed
-    // the old stamp, a node made again carries a later one.
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        struct timespec now {};
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (Later(now, {before.entryStamp.changeSeconds, before.entryStamp.changeNanoseconds}))
-            break;
-        ASSERT_LT(Clock::now(), deadline) << "the clock did not pass the node's change time";
+    constexpr int attempts = 5;
+    for (int attempt = 1; attempt <= attempts; ++attempt) {
+        std::string path;
+        int master = open(path);
+        ASSERT_GE(master, 0);
+        const VComPathLook before = LookBehindPath(path);
+        ASSERT_TRUE(before.entryPresent);
+        ::close(master);
+        // The node is stamped by the kernel's coarse clock: once that has
+        // passed the old stamp, a node made again carries a later one.
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            struct timespec now {};
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            if (Later(now, {before.entryStamp.changeSeconds, before.entryStamp.changeNanoseconds}))
+                break;
+            ASSERT_LT(Clock::now(), deadline) << "the clock did not pass the node's change time";
+        }
+        std::string again;
+        master = open(again);
+        ASSERT_GE(master, 0);
+        const VComPathLook after = LookBehindPath(again);
+        ::close(master);
+        if (again == path) {
+            EXPECT_NE(after, before);
+            return;
+        }
     }
-    std::string again;
-    master = open(again);
-    ASSERT_GE(master, 0);
-    const VComPathLook after = LookBehindPath(again);
-    ::close(master);
-    if (again != path)
-        GTEST_SKIP() << "another program took " << path;
-    EXPECT_NE(after, before);
+    GTEST_SKIP() << "another program took the freed terminal number in each of " << attempts << " attempts";
 }
 
 // What the kernel renews without a replug (udev setting a node's owner and
