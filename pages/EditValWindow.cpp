@@ -30,8 +30,7 @@
 namespace {
 
 // Enough for a manager that places a dialog itself when it maps it, and
-// again as it learns its frame or its new height; one that keeps moving it
-// wins after that.
+// again as it learns its frame; one that keeps moving it wins after that.
 constexpr int PlacementCorrections = 3;
 
 QRect ScreenAreaAt(QPoint point)
@@ -171,23 +170,17 @@ void TWindowEditVal::SetClientHeight(int height)
 
 void TWindowEditVal::LoadHint()
 {
-    ShowHint(true);
+    m_openingHint.reset();
+    ReportHint(ShowHint());
 }
 
-void TWindowEditVal::ShowHint(bool report)
+TWindowEditVal::HintLookup TWindowEditVal::ShowHint()
 {
     if (HintFileMissing)
-        return;
+        return HintLookup::NotFound;
     Help->clear();
     QString text;
     const HintLookup found = LookUpHint(text);
-    if (found == HintLookup::NoMemory && report)
-        MemoryAllocationFatal(MainWindow);
-    if (found == HintLookup::Unreadable && report) {
-        SetClientHeight(CompactHeight);
-        ShowMessageBox(MainWindow, QString::fromStdString(HintPath()) + " not found.", "Error", MessageIcon::Warning);
-        HintFileMissing = true;
-    }
     // The height is set once, when it is known: a change of height may move
     // the editor to keep it on the screen.
     SetClientHeight(found == HintLookup::Found ? ExpandedHeight : CompactHeight);
@@ -196,6 +189,17 @@ void TWindowEditVal::ShowHint(bool report)
         QTextCursor cursor = Help->textCursor();
         cursor.movePosition(QTextCursor::Start);
         Help->setTextCursor(cursor);
+    }
+    return found;
+}
+
+void TWindowEditVal::ReportHint(HintLookup found)
+{
+    if (found == HintLookup::NoMemory)
+        MemoryAllocationFatal(MainWindow);
+    if (found == HintLookup::Unreadable) {
+        ShowMessageBox(MainWindow, QString::fromStdString(HintPath()) + " not found.", "Error", MessageIcon::Warning);
+        HintFileMissing = true;
     }
 }
 
@@ -234,7 +238,7 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // Sized for this object before it is placed: a change of height after
     // the manager has placed it would shift it from the cursor.
     const QSize before = size();
-    ShowHint(false);
+    m_openingHint = ShowHint();
     const QPoint place = FitIntoArea(topLeft, WindowFrame().size(), m_placeArea);
     // Open already, as it was and there: no report of the manager's will follow.
     if (isVisible() && size() == before && WindowFrame().topLeft() == place)
@@ -271,7 +275,15 @@ void TWindowEditVal::FormActivate()
     RadioDEC->setEnabled(numeric);
     ShowBits();
     UpDateTimer->start();
-    LoadHint();
+    // The opening has just looked up the help text: its activation shows
+    // what that found. Later activations look again.
+    if (m_openingHint) {
+        const HintLookup found = *m_openingHint;
+        m_openingHint.reset();
+        ReportHint(found);
+    } else {
+        LoadHint();
+    }
     Cancel->setFocus();
     SetSourceGridEnabled(false);
 }
@@ -291,6 +303,7 @@ void TWindowEditVal::SetSourceGridEnabled(bool on)
 
 void TWindowEditVal::CloseEditor()
 {
+    m_openingHint.reset();
     hide();
     UpDateTimer->stop();
     SetSourceGridEnabled(true);
@@ -360,15 +373,9 @@ void TWindowEditVal::StayOnScreen()
     // The window's own geometry, not the widget's: it takes in a move of the
     // manager's (a drag by the title bar) as soon as the manager reports it.
     const QRect frame = window->frameGeometry();
-    // While the manager places it, it goes where it opened by its new size;
-    // afterwards it stays where the user left it, as far as the screen lets.
-    // Either way the manager answers the resize with a report and may move
-    // it in that answer on its own: such a move is corrected as a placement.
-    if (m_corrections == 0)
-        HoldPlace(frame.topLeft(), ScreenAreaAt(frame.center()));
-    else
-        m_corrections = PlacementCorrections;
-    const QPoint fitted = FitIntoArea(m_placeAt, frame.size(), m_placeArea);
+    // It stays where it is (where the user left it), as far as the screen
+    // lets.
+    const QPoint fitted = FitIntoArea(frame.topLeft(), frame.size(), ScreenAreaAt(frame.center()));
     if (fitted != frame.topLeft())
         MoveFrameTo(fitted);
 }
@@ -403,14 +410,10 @@ bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
         // Mapped: where the manager put it. Later, each of its moves, a
         // correction's own confirmation among them; but not a move that
         // came in before the program asked for another place.
-        // A resize of the program's own is answered with the new size, and
-        // some managers move the window in that same answer.
         const QPoint at = windowHandle()->position();
         if (type == QEvent::Expose && m_corrections == PlacementCorrections)
             ManagerPlaced(at);
         else if (type == QEvent::Move && static_cast<QMoveEvent*>(event)->pos() == at)
-            ManagerPlaced(at);
-        else if (type == QEvent::Resize && static_cast<QResizeEvent*>(event)->size() == windowHandle()->size())
             ManagerPlaced(at);
     }
     if (watched == EditValue && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "pages/ObjectEditInfo.h"
@@ -82,11 +83,14 @@ protected:
 private:
     ParameterPage* SourcePage() const;
     void SetClientHeight(int height);
-    // Puts the edited object's help text into Help and sets the height by
-    // it; `report` shows a missing file (once for the run) and a failed
-    // allocation, which a quiet look leaves to the next LoadHint.
-    void ShowHint(bool report);
     enum class HintLookup { Found, NotFound, Unreadable, NoMemory };
+    // Puts the edited object's help text into Help and sets the height by
+    // it, quietly: a missing file and a failed allocation are left to
+    // ReportHint.
+    HintLookup ShowHint();
+    // Reports what a lookup could not do: a missing file (once for the run)
+    // or a failed allocation.
+    void ReportHint(HintLookup found);
     // The edited object's help text in the current language.
     HintLookup LookUpHint(QString& text) const;
     std::string HintPath() const;
@@ -100,23 +104,21 @@ private:
     // `clientTopLeft`: while the manager may still move it on its own, the
     // editor is put back where it belongs.
     void ManagerPlaced(QPoint clientTopLeft);
-    // After a resize of its own: while the manager places it, puts it back
-    // where it opened by its new size; afterwards moves it just enough to lie
-    // wholly on the screen. The manager's answer to the resize is watched as
-    // a placement is.
+    // After a resize of its own: moves it just enough to lie wholly on the
+    // screen.
     void StayOnScreen();
     void MoveFrameTo(QPoint frameTopLeft);
 
     bool m_inChange = false;
-    // Where the editor belongs (see HoldPlace): where it opened, or where the
-    // user left it when it resized itself afterwards.
+    // What the opening's lookup found, until its activation reports it.
+    std::optional<HintLookup> m_openingHint;
+    // Where the editor belongs while the manager places it (see HoldPlace).
     QPoint m_placeAt;
     QRect m_placeArea;
-    // The manager places a window it maps, wherever the program put it, and
-    // some move it again as they answer a resize; the editor corrects that
-    // at most this many more times. 0 once the manager has it in place: from
-    // then on the manager moves it only for the user, and it stays where the
-    // user left it.
+    // The manager places a window it maps, wherever the program put it; the
+    // editor corrects that at most this many more times. 0 once the manager
+    // has it in place: from then on the manager moves it only for the user,
+    // and it stays where the user left it.
     int m_corrections = 0;
     BackgroundDrag m_drag{this};
 };

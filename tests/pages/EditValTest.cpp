@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "app/MainWindow.h"
 #include "link/LinkProtocol.h"
@@ -29,6 +31,37 @@ int WriteCount(DriveSim& sim)
         writes += exchange.Command == LinkProtocol::CmdWriteObject;
     return writes;
 }
+
+// Counts the opens of one file. An open and its close are watched both: the
+// kernel folds an event into an unread one just like it.
+class FileOpenCounter {
+public:
+    explicit FileOpenCounter(const std::string& path) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(::inotify_add_watch(m_fd, path.c_str(), IN_OPEN | IN_CLOSE), 0) << path;
+    }
+    ~FileOpenCounter() { ::close(m_fd); }
+    FileOpenCounter(const FileOpenCounter&) = delete;
+    FileOpenCounter& operator=(const FileOpenCounter&) = delete;
+
+    int Opens()
+    {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t length;
+        while ((length = ::read(m_fd, buffer, sizeof buffer)) > 0) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                m_opens += (event->mask & IN_OPEN) != 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_opens;
+    }
+
+private:
+    int m_fd;
+    int m_opens = 0;
+};
 
 QColor Background(QLabel* label)
 {
@@ -492,6 +525,25 @@ TEST_F(EditVal, AMissingHelpFileIsReportedOnceForTheRun)
     editor->LoadHint();
     EXPECT_EQ(boxes.Boxes.size(), 1u);
     EXPECT_TRUE(editor->Help->toPlainText().isEmpty());
+}
+
+// An opening looks up the help text before it places the editor, and its
+// activation shows what that found: one read of the help file. Coming back
+// to the editor from another window reads it again.
+TEST_F(EditVal, AnOpeningReadsTheHelpFileOnce)
+{
+    FileOpenCounter reads(dir.File("dictionary/1A2B00C4/Hint.hlp"));
+    OpenEditorOn("2000");
+    ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow() && !editor->Help->toPlainText().isEmpty(); }));
+    ProcessEventsFor(100);
+    EXPECT_EQ(reads.Opens(), 1);
+
+    page->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return page->isActiveWindow(); }));
+    editor->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+    EXPECT_TRUE(WaitUntil([&] { return reads.Opens() == 2; }));
+    EXPECT_FALSE(editor->Help->toPlainText().isEmpty());
 }
 
 TEST_F(EditVal, AnUnreadableHelpFileIsReportedAsAMissingOne)

@@ -451,7 +451,8 @@ TEST_F(Recorded, TheEditorOpensAtTheCursorOnEveryRow)
 }
 
 // Grown or shrunk by a help text that came or went while it was open, the
-// editor keeps its place, whatever the manager does in answer to the resize.
+// editor keeps its place; and a title-bar drag afterwards leaves it where
+// the manager dropped it.
 TEST_F(Recorded, TheEditorKeepsItsPlaceWhenItResizesItself)
 {
     const std::string hints = dir.Read("dictionary/1A2B00C4/Hint.hlp");
@@ -479,6 +480,16 @@ TEST_F(Recorded, TheEditorKeepsItsPlaceWhenItResizesItself)
         EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == opened && PlaceKnown(editor); }))
             << "opened at " << opened.x() << "," << opened.y() << ", lies at " << ServerFrame(editor).x() << ","
             << ServerFrame(editor).y();
+
+        // Some managers drop a drag short of the pointer: where it lies once
+        // the manager has let go is where it was dropped.
+        DragWithMouse(TitleBarGrip(editor), QPoint(200, 150));
+        ASSERT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() != opened && PlaceKnown(editor); }));
+        ProcessEventsFor(300);
+        const QPoint dropped = ServerFrame(editor).topLeft();
+        ProcessEventsFor(300);
+        EXPECT_EQ(ServerFrame(editor).topLeft(), dropped) << "after the drag";
+        EXPECT_NE(dropped, opened) << "back where it opened";
         ClickAt(CentreOf(editor->Cancel));
         ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
     }
