@@ -48,7 +48,9 @@ bool PortNameLess(std::string_view a, std::string_view b);
 // change time is the same entry. Where the file system keeps none (devpts,
 // ext4 with 128-byte inodes, sysfs) the change time stands in, and a renewed
 // owner or mode there passes for a new entry: a needless rescan rather than
-// a missed replug.
+// a missed replug. ext4 with 128-byte inodes keeps change times in whole
+// seconds, though: there an entry made again within the same second, on a
+// reused inode and with the same link target, looks the same and is missed.
 struct VComEntryStamp {
     bool birthGiven = false;
     int64_t birthSeconds = 0;
