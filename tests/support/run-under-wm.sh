@@ -22,7 +22,9 @@ work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
 cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  # Killed outright: fluxbox's handler of SIGTERM calls into Xlib, and when
+  # the signal lands inside another Xlib call it deadlocks for good.
+  [ -n "$wm_pid" ] && kill -KILL "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -33,19 +35,19 @@ for tool in Xvfb "$manager" xdotool xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "run-under-wm: $tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
-# Xvfb picks a free display number and writes it to fd 3 once it listens.
-# Two servers starting at once can pick the same number, and the later one
-# then exits: it is started again.
-for _ in 1 2 3 4 5; do
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# Each server gets a display number of its own choosing and holds its lock
+# file. A server left to pick a free number itself takes no lock, and while
+# it tries the numbers in use, a client of the server that has one may fail
+# to connect. A number held by a running server makes Xvfb exit at once:
+# then another. Xvfb writes the number to fd 3 once it listens.
+for _ in $(seq 1 20); do
+  number=$((100 + RANDOM % 900))
+  Xvfb ":$number" -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
-  for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
+  while [ ! -s "$work/display" ] && kill -0 "$xvfb_pid" 2>/dev/null; do
     sleep 0.1
   done
   [ -s "$work/display" ] && break
-  kill "$xvfb_pid" 2>/dev/null
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=""
 done
@@ -66,20 +68,32 @@ if [ -n "$dialogs_centred" ]; then
   grep -q '<application type="dialog">' "$work/config/openbox/rc.xml" ||
     { echo "run-under-wm: no <applications> section in openbox's rc.xml" >&2; exit 1; }
 fi
+# On a loaded machine a manager started as soon as the number was written
+# has been seen to miss the display: it starts once a client has connected
+# (-noreset: the server stays as it is when that client leaves).
+until xdpyinfo >/dev/null 2>&1; do
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "run-under-wm: Xvfb on $DISPLAY ended" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  sleep 0.1
+done
+
 if [ "$manager" = fluxbox ]; then
   # fluxbox makes its configuration in the home folder on its first start;
   # its style would set a background through a helper that pops up a
   # message window where no background setter is installed.
   echo "background: none" >"$work/home/.fluxbox/overlay"
-  HOME="$work/home" fluxbox >"$work/wm.log" 2>&1 &
+  # On a loaded machine it has still been seen to call its background
+  # setter, whose message window then sits on the screen: it finds one that
+  # does nothing.
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\nexit 0\n' >"$work/bin/fbsetbg"
+  chmod +x "$work/bin/fbsetbg"
+  HOME="$work/home" PATH="$work/bin:$PATH" fluxbox >"$work/wm.log" 2>&1 &
 else
   XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/wm.log" 2>&1 &
 fi
 wm_pid=$!
 # The manager is ready once it announces the current desktop.
-for _ in $(seq 1 100); do
-  xdotool get_desktop >/dev/null 2>&1 && break
-  kill -0 "$wm_pid" 2>/dev/null || break
+while ! xdotool get_desktop >/dev/null 2>&1 && kill -0 "$wm_pid" 2>/dev/null; do
   sleep 0.1
 done
 if ! xdotool get_desktop >/dev/null 2>&1; then
