@@ -146,9 +146,12 @@ protected:
         const QPoint onPage = page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(cell).center());
         ASSERT_FALSE(editor->WindowFrame().contains(onPage));
         ClickAt(onPage);
-        ASSERT_TRUE(WaitUntil([&] { return !editor->isActiveWindow(); }));
+        // The page active for the manager and for the program both: the
+        // program asks the manager to activate a clicked window, and a
+        // request still on its way would otherwise follow the next click.
+        ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
         ClickAt(TitleBarGrip(editor));
-        ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+        ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == editor->winId() && editor->isActiveWindow(); }));
     }
 
     // The object's help entry no longer starts its line: no help for it.
