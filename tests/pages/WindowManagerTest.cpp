@@ -484,15 +484,22 @@ TEST_F(Recorded, TheEditorKeepsItsPlaceWhenItResizesItself)
             << "opened at " << opened.x() << "," << opened.y() << ", lies at " << ServerFrame(editor).x() << ","
             << ServerFrame(editor).y();
 
-        // Some managers drop a drag short of the pointer: where it lies once
-        // the manager has let go is where it was dropped.
+        // Some managers drop a drag short of the pointer: where it settles
+        // once the manager has let go (the same on two looks in a row, the
+        // program's events handled between) is where it was dropped.
         DragWithMouse(TitleBarGrip(editor), QPoint(200, 150));
-        ASSERT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() != opened && PlaceKnown(editor); }));
-        ProcessEventsFor(300);
-        const QPoint dropped = ServerFrame(editor).topLeft();
-        ProcessEventsFor(300);
+        QPoint dropped = opened;
+        EXPECT_TRUE(WaitUntil([&] {
+            ProcessEventsFor(200);
+            const QPoint now = ServerFrame(editor).topLeft();
+            const bool settled = now == dropped && PlaceKnown(editor);
+            dropped = now;
+            return settled && now != opened;
+        })) << "back where it opened, or still moving: " << dropped.x() << "," << dropped.y();
+        ActivateTheEditorAgain();
+        if (HasFatalFailure())
+            return;
         EXPECT_EQ(ServerFrame(editor).topLeft(), dropped) << "after the drag";
-        EXPECT_NE(dropped, opened) << "back where it opened";
         ClickAt(CentreOf(editor->Cancel));
         ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
     }
