@@ -170,6 +170,8 @@ void TWindowEditVal::SetClientHeight(int height)
 
 void TWindowEditVal::LoadHint()
 {
+    // Looked up anew (a language change): an activation still to come looks
+    // again rather than report the opening's older lookup.
     m_openingHint.reset();
     ReportHint(ShowHint());
 }
@@ -303,7 +305,6 @@ void TWindowEditVal::SetSourceGridEnabled(bool on)
 
 void TWindowEditVal::CloseEditor()
 {
-    m_openingHint.reset();
     hide();
     UpDateTimer->stop();
     SetSourceGridEnabled(true);
