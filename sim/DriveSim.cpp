@@ -197,6 +197,7 @@ bool DriveSim::Start(std::string* message)
     if (m_wake < 0)
         return fail("eventfd");
     m_stopping = false;
+    m_heldRest.clear();
     m_running = true;
     m_thread = std::thread([this] { Serve(); });
     return true;
@@ -269,6 +270,7 @@ void DriveSim::ServeUntilClosed(int fd)
     m_servingDescriptor = true;
     m_peerClosed = false;
     m_stopping = false;
+    m_heldRest.clear();
     Serve();
     m_servingDescriptor = false;
     m_master = -1;  // the caller's
@@ -861,11 +863,20 @@ bool DriveSim::Answer(const uint8_t* bytes, size_t length)
         case SimFaultAction::DelayRest:
             if (length > 1) {
                 const uint8_t first = fault->Byte != 0 ? fault->Byte : bytes[0];
-                Record(false, &first, 1);
-                if (!WriteAll(&first, 1) || !SleepInterruptible(fault->DelayMs))
+                if (!SendAnswerBytes(&first, 1) || !SleepInterruptible(fault->DelayMs))
                     return false;
                 ++bytes;
                 --length;
+            }
+            break;
+        case SimFaultAction::RestWithNextAnswer:
+            if (length > 1) {
+                const uint8_t first = fault->Byte != 0 ? fault->Byte : bytes[0];
+                std::vector<uint8_t> rest(bytes + 1, bytes + length);
+                if (!SendAnswerBytes(&first, 1))
+                    return false;
+                m_heldRest = std::move(rest);
+                return false;  // the operation ends: the drive waits for the next command
             }
             break;
         case SimFaultAction::Hold: {
@@ -901,12 +912,31 @@ bool DriveSim::Answer(const uint8_t* bytes, size_t length)
             return false;
         }
     }
+    if (fault && !fault->Trailing.empty()) {
+        wrong.assign(bytes, bytes + length);
+        wrong.insert(wrong.end(), fault->Trailing.begin(), fault->Trailing.end());
+        bytes = wrong.data();
+        length = wrong.size();
+    }
+    if (!SendAnswerBytes(bytes, length))
+        return false;
+    return !endAfter;
+}
+
+bool DriveSim::SendAnswerBytes(const uint8_t* bytes, size_t length)
+{
+    std::vector<uint8_t> joined;
+    if (!m_heldRest.empty()) {
+        joined = std::move(m_heldRest);
+        m_heldRest.clear();
+        joined.insert(joined.end(), bytes, bytes + length);
+        bytes = joined.data();
+        length = joined.size();
+    }
     // Record first: a host that reads the answer may look at the transcript
     // before this thread runs again.
     Record(false, bytes, length);
-    if (!WriteAll(bytes, length))
-        return false;
-    return !endAfter;
+    return WriteAll(bytes, length);
 }
 
 bool DriveSim::WriteAll(const uint8_t* bytes, size_t length)

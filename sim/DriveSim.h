@@ -60,6 +60,11 @@ enum class SimFaultAction {
     Hold,       // the answer waits until a ReleaseHold after the fault was added
     Delay,      // the answer waits DelayMs
     DelayRest,  // the answer's first byte (`Byte` instead, when not 0) goes out, the rest DelayMs later
+    // The answer's first byte (`Byte` instead, when not 0) goes out and the
+    // operation ends; the rest goes out with the drive's next answer, in one
+    // write ahead of it, whatever command and whichever session of the port
+    // that answers: a drive that answers in order, late.
+    RestWithNextAnswer,
 };
 
 struct SimStepFault {
@@ -69,6 +74,9 @@ struct SimStepFault {
     uint8_t Byte = 0;
     int DelayMs = 0;
     bool Repeat = false;  // otherwise the fault fires once
+    // Bytes that follow the answer as the fault leaves it, in one write
+    // with it: a drive that sends more than it was asked for.
+    std::vector<uint8_t> Trailing{};
 };
 
 class DriveSim {
@@ -187,6 +195,8 @@ private:
     // The answer to a read of the object, copied into `into` when it is a value.
     ReadAnswer LookUpRead(uint16_t index, uint8_t subIndex, SimObject& into) const;
     bool WriteAll(const uint8_t* bytes, size_t length);
+    // Records and writes an answer's bytes, after a held rest if there is one.
+    bool SendAnswerBytes(const uint8_t* bytes, size_t length);
     bool SleepInterruptible(int milliseconds);
     void DoHangUp();
     void Record(bool fromHost, const uint8_t* bytes, size_t length);
@@ -217,6 +227,9 @@ private:
     bool m_holdReleased = false;
     std::atomic<bool> m_holding{false};
 
+    // The rest of a RestWithNextAnswer answer, until the next answer takes
+    // it out; the serving thread's own.
+    std::vector<uint8_t> m_heldRest;
     uint8_t m_command = 0;  // the operation being served
     SimObject m_served;     // the object a read answers from
     int m_step = 0;         // answers sent in it so far

@@ -4,7 +4,7 @@
 //                       [--silent-after N] [--delay MS] [--inner-timeout MS]
 //                       [--wrong-answer CMD:STEP:BYTE] [--wrong-size INDEX:SUB:SIZE]
 //                       [--hang-up CMD:STEP] [--delay-answer CMD:STEP:MS]
-//                       [--drop-read INDEX:SUB]
+//                       [--drop-read INDEX:SUB] [--split-answer CMD:STEP]
 //
 // Prints the slave's path as its first line, then serves until SIGTERM or
 // SIGINT (or until a --hang-up fault made the drive vanish). Numbers may be
@@ -29,7 +29,7 @@ void Usage()
                  "       [--silent-after N] [--delay MS] [--inner-timeout MS]\n"
                  "       [--wrong-answer CMD:STEP:BYTE] [--wrong-size INDEX:SUB:SIZE]\n"
                  "       [--hang-up CMD:STEP] [--delay-answer CMD:STEP:MS]\n"
-                 "       [--drop-read INDEX:SUB]\n");
+                 "       [--drop-read INDEX:SUB] [--split-answer CMD:STEP]\n");
 }
 
 bool ParseNumbers(const char* text, size_t count, std::vector<unsigned long>& out)
@@ -120,6 +120,14 @@ int main(int argc, char** argv)
             if (!ParseNumbers(need(), 2, n))
                 bad(arg.c_str());
             sim.DropRead(static_cast<uint16_t>(n[0]), static_cast<uint8_t>(n[1]));
+        } else if (arg == "--split-answer") {
+            // Once: the answer's first byte goes out, its rest only ahead of
+            // the next answer, whatever that answers and in whichever
+            // session of the port.
+            if (!ParseNumbers(need(), 2, n))
+                bad(arg.c_str());
+            sim.AddStepFault({static_cast<uint8_t>(n[0]), static_cast<int>(n[1]),
+                              SimFaultAction::RestWithNextAnswer, 0, 0, false});
         } else if (arg == "--hang-up") {
             if (!ParseNumbers(need(), 2, n))
                 bad(arg.c_str());

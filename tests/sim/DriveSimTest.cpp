@@ -156,6 +156,41 @@ TEST_F(DriveSimTest, RepeatedFaultsFireEveryTimeAndOneShotsOnce)
     EXPECT_TRUE(link.OpenSession());
 }
 
+// A split answer's first byte goes out alone, and its rest only with the
+// next answer, in one write ahead of it, even in a new session of the port;
+// trailing bytes go out with their answer.
+TEST_F(DriveSimTest, ALateRestGoesWithTheNextAnswerAndTrailingBytesWithTheirOwn)
+{
+    Drive().SetSerialNumber("ABCDEFGHIJKLMNOP");
+    Drive().AddStepFault({CmdReadSerialNumber, 1, SimFaultAction::RestWithNextAnswer});
+    const uint8_t readSerial = CmdReadSerialNumber;
+    link.SendBytes(&readSerial, 1);
+    uint8_t first = 0;
+    ASSERT_TRUE(link.ReceiveBytes(&first, 1));
+    EXPECT_EQ(first, 'A');
+    ASSERT_TRUE(Drive().WaitForFinished(1, 5000));
+    EXPECT_EQ(Drive().PendingToHost(), 0);
+
+    link.ClosePort();
+    ASSERT_TRUE(link.OpenPort(port.Name16()));
+    const uint8_t openSession = CmdOpenSession;
+    link.SendBytes(&openSession, 1);
+    uint8_t received[16] = {};
+    ASSERT_TRUE(link.ReceiveBytes(received, 16));
+    const std::vector<uint8_t> restAndAck{'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I',
+                                          'J', 'K', 'L', 'M', 'N', 'O', 'P', Ack};
+    EXPECT_EQ(std::vector<uint8_t>(received, received + 16), restAndAck);
+    ExpectExchange({H({CmdOpenSession}), D(restAndAck)}, 2);
+
+    Drive().ClearTranscript();
+    Drive().AddStepFault({CmdReadSerialNumber, 1, SimFaultAction::ByteAlone, Nak, 0, false, {'x', 'y'}});
+    link.SendBytes(&readSerial, 1);
+    uint8_t answer[3] = {};
+    ASSERT_TRUE(link.ReceiveBytes(answer, 3));
+    EXPECT_EQ(std::vector<uint8_t>(answer, answer + 3), (std::vector<uint8_t>{Nak, 'x', 'y'}));
+    ExpectExchange({H({CmdReadSerialNumber}), D({Nak, 'x', 'y'})});
+}
+
 TEST_F(DriveSimTest, TheTranscriptKeepsOnlyTheLatestExchangesButCountsAll)
 {
     Drive().SetTranscriptLimit(3);
