@@ -353,6 +353,15 @@ bool Vorxmaster::ReadSerialNumber(uint8_t* buffer16)
             if (!SerialNumberByte(byte))
                 return false;
         }
+        // Nothing frames the answer, so only the quiet after it tells a
+        // number from a late rest followed by the start of this answer, or
+        // from more bytes than a drive sends. The next command drains them.
+        VComSetReceiveTimeout(Port, serialNumberQuietMs);
+        uint8_t following = 0;
+        const bool more = Receive(&following, 1);
+        VComSetReceiveTimeout(Port, portTimeout);
+        if (more)
+            return false;
         std::memcpy(buffer16, received, SerialNumberLength);
         return true;
     });

@@ -65,6 +65,8 @@ public:
 
     bool OpenSession();
     bool CloseSession();
+    // True for 16 bytes of a number with nothing right after them (see
+    // serialNumberQuietMs).
     bool ReadSerialNumber(uint8_t* buffer16);
     // Refuses (false, nothing sent) anything but exactly 16 characters.
     bool WriteSerialNumber(const char* text);
@@ -98,6 +100,15 @@ public:
     // How long the line must stay quiet before the command that follows a
     // failed operation; tests change it.
     int resyncQuietMs = 100;
+    // A serial number's answer has no frame: 16 bytes, no Ack, no size. A
+    // byte that follows the 16th within this time shows them to be shifted
+    // (a late rest and the drive's next answer arrive together) or garbled,
+    // and the read fails. It is long enough for a USB serial bridge that
+    // holds bytes for its 16 ms latency timer; every read that succeeds
+    // waits it out, about 49 ms more than the 0.3-0.7 ms the same read takes
+    // without it against the simulated drive (tessaline-bench
+    // --benchmark_filter=BM_ReadSerialNumber). Tests change it.
+    int serialNumberQuietMs = 50;
     // How long after a time-out the drive's answer is still awaited (see
     // above): after a save, which a drive may answer many seconds late; and
     // after any other operation, which a drive answers at once or drops

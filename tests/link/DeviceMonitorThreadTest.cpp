@@ -125,6 +125,20 @@ TEST_F(DeviceScanTest, SilentDriveGivesEmptySerialNumberQuickly)
     EXPECT_EQ(result[0].SerialNumber, "");
 }
 
+// A drive whose answer to one probe came late, in order: its rest goes out
+// with the answer to the next probe's request, in that probe's own session.
+// No scan lists a number made of the two; the scan after lists the drive's.
+TEST_F(DeviceScanTest, ALateRestInTheNextProbeIsNeverListed)
+{
+    first.Drive().AddStepFault({LinkProtocol::CmdReadSerialNumber, 1, SimFaultAction::RestWithNextAnswer});
+    const UnitType types[] = {Type("BD4-24 Servo Drive", 0x1A2B, 0x00C4)};
+    for (const char* expected : {"", "", "TSL0000000000001"}) {
+        const ScanResult result = ScanDevices(types, 1, 300);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_EQ(result[0].SerialNumber, expected);
+    }
+}
+
 TEST_F(DeviceScanTest, ListIsBoundedAtTwentyEntries)
 {
     // Twenty rows for vscan1 fill the list; vscan2's row has no room.

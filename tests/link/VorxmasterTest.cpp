@@ -894,6 +894,62 @@ TEST_F(LinkFailureTest, AFailedSerialNumberReadNeverShiftsTheNextOne)
     }
 }
 
+// A serial number has no frame, so 16 bytes followed at once by more are a
+// late rest with the start of the drive's next answer, or garbage: the read
+// fails, and the next one, once the line has been drained, returns the
+// drive's own number. The drive here answers in order: a late rest goes out
+// only together with its next answer, however long after, in whichever
+// session of the port.
+TEST_F(LinkFailureTest, ASerialNumberWithMoreBytesRightAfterItIsNeverRead)
+{
+    const std::string number = "ABCDEFGHIJKLMNOP";
+    constexpr int timeoutMs = 300;
+    link.lateShortAnswerLimitMs = 200;
+    const SimStepFault split{CmdReadSerialNumber, 1, SimFaultAction::RestWithNextAnswer};
+    std::vector<uint8_t> twenty(number.begin() + 1, number.end());  // the number shifted, then more of it
+    twenty.insert(twenty.end(), number.begin() + 1, number.begin() + 6);
+    const SimStepFault nakAndMore{CmdReadSerialNumber, 1, SimFaultAction::ByteAlone, Nak, 0, false, twenty};
+    enum class Then { Nothing, OutwaitTheOwedAnswer, OpenThePortAgain };
+    struct Case {
+        const char* what;
+        SimStepFault fault;
+        Then then;  // between the first read and the next ones
+        std::vector<bool> reads;
+    };
+    const Case cases[] = {
+        {"the rest after the owed answer's limit", split, Then::OutwaitTheOwedAnswer, {false, false, true}},
+        {"the rest in a new session of the port", split, Then::OpenThePortAgain, {false, false, true}},
+        {"a Nak and 20 more bytes, then a read at once", nakAndMore, Then::Nothing, {false, true}},
+    };
+    Drive().SetSerialNumber(number);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WaitUntil([&] { return DriveIdle(Drive()); }));
+        link.SetReceiveTimeout(timeoutMs);
+        Drive().AddStepFault(c.fault);
+        for (size_t i = 0; i < c.reads.size(); ++i) {
+            SCOPED_TRACE("read " + std::to_string(i + 1));
+            if (i == 1 && c.then == Then::OutwaitTheOwedAnswer) {
+                ASSERT_TRUE(link.AnswerOwed());
+                std::this_thread::sleep_for(std::chrono::milliseconds(link.lateShortAnswerLimitMs + 50));
+            } else if (i == 1 && c.then == Then::OpenThePortAgain) {
+                link.ClosePort();
+                ASSERT_TRUE(link.OpenPort(port.Name16()));
+                link.InitPort();
+                link.SetReceiveTimeout(timeoutMs);
+            }
+            uint8_t serial[16] = {};
+            const bool read = link.ReadSerialNumber(serial);
+            EXPECT_EQ(read, c.reads[i]) << std::string(reinterpret_cast<char*>(serial), 16);
+            if (read) {
+                EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), number);
+            }
+        }
+        EXPECT_FALSE(link.AnswerOwed());
+        Drive().ClearFaults();
+    }
+}
+
 // The serial number's 16 bytes share one receive time-out, however they
 // arrive: a first byte at 0.65 of it and the rest as late again is too late,
 // though neither part alone is. The late rest, which comes after the host
