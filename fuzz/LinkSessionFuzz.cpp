@@ -104,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     link.InitPort();
     link.SetReceiveTimeout(5);  // a short answer fails fast
+    link.serialNumberQuietMs = 5;  // and a serial number is taken as fast
     link.saveTiming = {3, 2, 0};
 
     uint8_t serial[16];
