@@ -546,6 +546,49 @@ TEST_F(EditVal, AnOpeningReadsTheHelpFileOnce)
     EXPECT_FALSE(editor->Help->toPlainText().isEmpty());
 }
 
+// Each opening shows its own object's help text, in the language in use
+// when it opened, once it is the active window: another object's text, or
+// the text of an earlier language, never stays. A change of language while
+// it is open shows the text in the new one.
+TEST_F(EditVal, EachOpeningShowsItsObjectsHelpTextInTheLanguageInUse)
+{
+    const QString peakCurrent = "Peak current of the power stage in mA, allowed for the peak current duration (2002h).";
+    const QString continuousCurrent = "Continuous current in mA; the drive returns to it after a peak.\n"
+                                      "Set it no higher than the motor rated current.";
+    const QString peakTime = "Longest time in ms for which the peak current may flow.";
+    const QString peakTimeDeutsch = "L\u00e4ngste Zeit in ms, die der Spitzenstrom flie\u00dfen darf.";
+    auto chooseLanguage = [](int item) {
+        MainWindow->MenuItem(QString("L%1").arg(item))->trigger();
+    };
+    const struct {
+        const char* index;
+        int language;  // its item in the Language menu
+        QString text;
+    } openings[] = {
+        {"2000", 0, peakCurrent}, {"2001", 0, continuousCurrent}, {"2000", 0, peakCurrent},
+        {"2002", 1, peakTimeDeutsch}, {"2000", 0, peakCurrent},
+    };
+    for (const auto& opening : openings) {
+        SCOPED_TRACE(std::string(opening.index) + " in language " + std::to_string(opening.language));
+        chooseLanguage(opening.language);
+        OpenEditorOn(opening.index);
+        ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+        ProcessEventsFor(100);
+        EXPECT_EQ(editor->Help->toPlainText(), opening.text);
+        EXPECT_EQ(editor->height(), editor->ExpandedHeight);
+        QTest::mouseClick(editor->Cancel, Qt::LeftButton);
+        ASSERT_FALSE(editor->isVisible());
+    }
+
+    OpenEditorOn("2002");
+    ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+    EXPECT_EQ(editor->Help->toPlainText(), peakTime);
+    chooseLanguage(1);
+    EXPECT_EQ(editor->Help->toPlainText(), peakTimeDeutsch);
+    chooseLanguage(0);
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+}
+
 TEST_F(EditVal, AnUnreadableHelpFileIsReportedAsAMissingOne)
 {
     dir.Remove("dictionary/1A2B00C4/Hint.hlp");
