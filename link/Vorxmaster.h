@@ -105,7 +105,7 @@ public:
     // (a late rest and the drive's next answer arrive together) or garbled,
     // and the read fails. It is long enough for a USB serial bridge that
     // holds bytes for its 16 ms latency timer; every read that succeeds
-    // waits it out, about 49 ms more than the 0.3-0.7 ms the same read takes
+    // waits it out, about 49 ms more than the 0.2-0.7 ms the same read takes
     // without it against the simulated drive (tessaline-bench
     // --benchmark_filter=BM_ReadSerialNumber). Tests change it.
     int serialNumberQuietMs = 50;
