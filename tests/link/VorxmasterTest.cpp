@@ -855,6 +855,8 @@ TEST_F(LinkFailureTest, AFailedSerialNumberReadNeverShiftsTheNextOne)
          {CmdReadSerialNumber, 1, SimFaultAction::DelayRest, 0, 2 * timeoutMs}, true},
         {"a Nak, then late bytes", plainNumber,
          {CmdReadSerialNumber, 1, SimFaultAction::DelayRest, Nak, 2 * timeoutMs}, true},
+        {"the rest with the drive's next answer", plainNumber,
+         {CmdReadSerialNumber, 1, SimFaultAction::RestWithNextAnswer}, true},
         {"a lone Nak", plainNumber, {CmdReadSerialNumber, 1, SimFaultAction::ByteAlone, Nak}, false},
         {"silence", plainNumber, {CmdReadSerialNumber, 1, SimFaultAction::Silence}, false},
     };
