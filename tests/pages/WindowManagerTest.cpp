@@ -638,7 +638,7 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenWhenTheProgramIsSlowToShowIt)
 // two by the order of the clicks: the click that activates the page, a
 // click on its held grid once it is active, and a click on the title bar of
 // the active page, which reaches the manager alone.
-TEST_F(Recorded, AHeldPageNeverCoversTheEditor)
+TEST_F(Recorded, AHeldPageNeverStaysAboveItsEditor)
 {
     // As in the program, the main window shows first: the page and the
     // editor are windows it owns.
