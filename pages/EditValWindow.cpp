@@ -298,9 +298,12 @@ ParameterPage* TWindowEditVal::SourcePage() const
 void TWindowEditVal::SetSourceGridEnabled(bool on)
 {
     EndGridHold();
-    if (ParameterPage* page = SourcePage())
+    ParameterPage* page = SourcePage();
+    if (page)
         page->SetGridHeld(!on);
     DisabledPageCode = on ? 0 : static_cast<int>(ObjectEditInfo.PageCode);
+    if (!on)
+        WatchHeldPage(page);
 }
 
 void TWindowEditVal::CloseEditor()
@@ -323,11 +326,44 @@ void TWindowEditVal::FormClose()
 
 void TWindowEditVal::EndGridHold()
 {
+    WatchHeldPage(nullptr);
     if (DisabledPageCode == 0)
         return;
     if (ParameterPage* held = PageOfCode(DisabledPageCode))
         held->SetGridHeld(false);
     DisabledPageCode = 0;
+}
+
+void TWindowEditVal::WatchHeldPage(ParameterPage* page)
+{
+    if (m_heldPageWindow)
+        m_heldPageWindow->removeEventFilter(this);
+    m_heldPageWindow = page != nullptr ? page->windowHandle() : nullptr;
+    if (m_heldPageWindow)
+        m_heldPageWindow->installEventFilter(this);
+}
+
+bool TWindowEditVal::HeldPageMayBeAbove(const QEvent* event) const
+{
+    switch (event->type()) {
+    // Activated: a manager raises the window it activates.
+    case QEvent::FocusIn:
+    // Clicked: a manager may raise a clicked window that is active already,
+    // on the press before this release.
+    case QEvent::MouseButtonRelease:
+        return true;
+    // Uncovered where the editor lies: it has come up above the editor, also
+    // where nothing else reaches the program, as on a click on the title bar
+    // of the page while it is active. (Qt hands on the expose of a window
+    // that shows already as a paint event. Under a compositing manager a
+    // window that comes up is not exposed: hence the two above.)
+    case QEvent::Paint: {
+        const QRect editor = WindowFrame().translated(-m_heldPageWindow->mapToGlobal(QPoint(0, 0)));
+        return event->spontaneous() && static_cast<const QPaintEvent*>(event)->region().intersects(editor);
+    }
+    default:
+        return false;
+    }
 }
 
 void TWindowEditVal::HoldPlace(QPoint frameTopLeft, const QRect& area)
@@ -407,6 +443,10 @@ void TWindowEditVal::EditValueKeyPress(QChar key)
 bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Raised only, never activated or moved: the page keeps the focus and
+    // the editor its place.
+    if (watched == m_heldPageWindow && isVisible() && HeldPageMayBeAbove(event))
+        raise();
     if (watched == windowHandle() && event->spontaneous()) {
         // Mapped: where the manager put it. Later, each of its moves, a
         // correction's own confirmation among them; but not a move that

@@ -633,6 +633,71 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenWhenTheProgramIsSlowToShowIt)
         << ServerFrame(editor).height();
 }
 
+// Clicks on the page that the editor holds never leave the page above the
+// editor, whether the manager keeps the editor on top itself or stacks the
+// two by the order of the clicks: the click that activates the page, a
+// click on its held grid once it is active, and a click on the title bar of
+// the active page, which reaches the manager alone.
+TEST_F(Recorded, AHeldPageNeverStaysAboveItsEditor)
+{
+    // As in the program, the main window shows first: the page and the
+    // editor are windows it owns.
+    page->hide();
+    MainWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+    ShowPageAt(page, QPoint(300, 300));
+    OpenEditorOn(page, "2000");
+    const QRect overlap = ServerFrame(editor).intersected(ServerFrame(page));
+    ASSERT_GT(overlap.width(), 40);
+    ASSERT_GT(overlap.height(), 40);
+    // The X server's answer to which window shows there.
+    const QPoint shared = overlap.center();
+    ASSERT_EQ(TopWindowAt(shared), editor);
+    auto editorOnTop = [&] { return TopWindowAt(shared) == editor; };
+
+    const QPoint titleBar = TitleBarGrip(page);
+    const QModelIndex row9 = page->Model()->index(9 - 1, ColIndex);
+    const QPoint heldGrid = page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(row9).center());
+    for (const QPoint spot : {titleBar, heldGrid})
+        ASSERT_FALSE(ServerFrame(editor).contains(spot));
+    // A click soon after the one before is a double click to the manager,
+    // which shades (fluxbox) or maximises (openbox) a window whose title bar
+    // it hits: each click first waits out the longest double-click time of
+    // the managers (openbox's 500 ms). Load only lengthens the gap.
+    auto clickOnItsOwn = [](QPoint at) {
+        ProcessEventsFor(1000);
+        ClickAt(at);
+    };
+
+    // After each click, once the program has seen what shows that the
+    // manager handled it: the activation that it gives, or the click that
+    // it passes on to the page (a manager raises a clicked window on the
+    // press, before it lets the program have the click).
+    clickOnItsOwn(titleBar);
+    ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
+    EXPECT_TRUE(WaitUntil(editorOnTop)) << "after a click on the title bar";
+
+    clickOnItsOwn(heldGrid);
+    ASSERT_TRUE(WaitUntil([&] { return beeps == 1 && flashes == 1; }));
+    EXPECT_TRUE(WaitUntil(editorOnTop)) << "after a click on the held grid";
+
+    // Nothing of this click reaches the program: the editor is looked at
+    // again once the manager has had a while to raise the page. A manager
+    // too busy to do so in that time lets a fault pass; it never fails a
+    // program that keeps the editor on top.
+    clickOnItsOwn(titleBar);
+    EXPECT_TRUE(WaitUntil(editorOnTop));
+    ProcessEventsFor(500);
+    EXPECT_TRUE(WaitUntil(editorOnTop)) << "after a second click on the title bar";
+
+    // Raised, not activated: the page keeps the focus.
+    EXPECT_EQ(ManagerActiveWindow(), page->winId());
+    EXPECT_TRUE(page->isActiveWindow());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_FALSE(page->Grid()->isEnabled());
+    EXPECT_EQ(beeps, 1);
+}
+
 TEST_F(Recorded, AMinimisedPageIsStillPolled)
 {
     const int row = RowOf(page, "2001");
