@@ -500,8 +500,11 @@ TEST_F(Recorded, TheEditorKeepsItsPlaceWhenItResizesItself)
         if (HasFatalFailure())
             return;
         EXPECT_EQ(ServerFrame(editor).topLeft(), dropped) << "after the drag";
-        ClickAt(CentreOf(editor->Cancel));
-        ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
+        const QPoint cancel = CentreOf(editor->Cancel);
+        ClickAt(cancel);
+        ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }))
+            << "the editor is active: " << editor->isActiveWindow() << ", its place known: " << PlaceKnown(editor)
+            << ", on top at its Cancel button: " << (TopWindowAt(cancel) == editor);
     }
 }
 
