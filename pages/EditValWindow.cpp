@@ -352,15 +352,14 @@ bool TWindowEditVal::HeldPageMayBeAbove(const QEvent* event) const
     // on the press before this release.
     case QEvent::MouseButtonRelease:
         return true;
-    // Uncovered where the editor lies: it has come up above the editor, also
-    // where nothing else reaches the program, as on a click on the title bar
-    // of the page while it is active. (Qt hands on the expose of a window
-    // that shows already as a paint event. Under a compositing manager a
-    // window that comes up is not exposed: hence the two above.)
-    case QEvent::Paint: {
-        const QRect editor = WindowFrame().translated(-m_heldPageWindow->mapToGlobal(QPoint(0, 0)));
-        return event->spontaneous() && static_cast<const QPaintEvent*>(event)->region().intersects(editor);
-    }
+    // Uncovered: it may have come up above the editor, also where nothing
+    // else reaches the program, as on a click on the title bar of the page
+    // while it is active. (Qt hands on the expose of a window that shows
+    // already as a paint event; the program's own repaints are not
+    // spontaneous. Under a compositing manager a window that comes up is not
+    // exposed: hence the two above.)
+    case QEvent::Paint:
+        return event->spontaneous();
     default:
         return false;
     }

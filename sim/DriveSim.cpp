@@ -872,10 +872,9 @@ bool DriveSim::Answer(const uint8_t* bytes, size_t length)
         case SimFaultAction::RestWithNextAnswer:
             if (length > 1) {
                 const uint8_t first = fault->Byte != 0 ? fault->Byte : bytes[0];
-                std::vector<uint8_t> rest(bytes + 1, bytes + length);
                 if (!SendAnswerBytes(&first, 1))
                     return false;
-                m_heldRest = std::move(rest);
+                m_heldRest.assign(bytes + 1, bytes + length);
                 return false;  // the operation ends: the drive waits for the next command
             }
             break;

@@ -684,14 +684,18 @@ TEST_F(Recorded, AHeldPageNeverStaysAboveItsEditor)
     ASSERT_TRUE(WaitUntil([&] { return beeps == 1 && flashes == 1; }));
     EXPECT_TRUE(WaitUntil(editorOnTop)) << "after a click on the held grid";
 
-    // Nothing of this click reaches the program: the editor is looked at
-    // again once the manager has had a while to raise the page. A manager
-    // too busy to do so in that time lets a fault pass; it never fails a
-    // program that keeps the editor on top.
-    clickOnItsOwn(titleBar);
-    EXPECT_TRUE(WaitUntil(editorOnTop));
-    ProcessEventsFor(500);
-    EXPECT_TRUE(WaitUntil(editorOnTop)) << "after a second click on the title bar";
+    // Nothing of this click reaches the program but, without a compositing
+    // manager, the expose of the page where the editor lay: the editor is
+    // looked at again once the manager has had a while to raise the page. A
+    // manager too busy to do so in that time lets a fault pass; it never
+    // fails a program that keeps the editor on top. Under a compositing
+    // manager that stacks by the clicks, nothing at all tells the program.
+    if (qgetenv("TESSALINE_TEST_COMPOSITED") != "1") {
+        clickOnItsOwn(titleBar);
+        EXPECT_TRUE(WaitUntil(editorOnTop));
+        ProcessEventsFor(500);
+        EXPECT_TRUE(WaitUntil(editorOnTop)) << "after a second click on the title bar";
+    }
 
     // Raised, not activated: the page keeps the focus.
     EXPECT_EQ(ManagerActiveWindow(), page->winId());

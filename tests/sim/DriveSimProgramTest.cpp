@@ -276,6 +276,10 @@ TEST_F(DriveSimProgramTest, FaultFlagsMakeTheirOperationFail)
         bool (*operation)(Vorxmaster&);
     };
     auto openSession = [](Vorxmaster& l) { return l.OpenSession(); };
+    auto readSerialNumber = [](Vorxmaster& l) {
+        uint8_t serial[16];
+        return l.ReadSerialNumber(serial);
+    };
     auto writeByte = [](Vorxmaster& l) {
         COData value;
         value.SetU8(1);
@@ -287,6 +291,7 @@ TEST_F(DriveSimProgramTest, FaultFlagsMakeTheirOperationFail)
         {{"--wrong-size", "0x2000:0:4"}, writeByte},
         {{"--delay", "400"}, openSession},
         {{"--delay-answer", "0x02:1:400"}, openSession},
+        {{"--split-answer", "0x04:1"}, readSerialNumber},  // its first byte alone
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flags[0]);

@@ -2,18 +2,24 @@
 # Runs one test program on a virtual X display of its own with a window
 # manager: starts Xvfb on a free display and the manager on it, runs the
 # program with the xcb platform, and always stops both, whatever the test did.
-# Usage: run-under-wm.sh [--fluxbox] [--dialogs-centred] PROGRAM [ARGS...]
+# Usage: run-under-wm.sh [--fluxbox] [--dialogs-centred] [--composited] PROGRAM [ARGS...]
 # The manager is openbox, or fluxbox with --fluxbox.
 # --dialogs-centred: openbox places every dialog in the middle of the screen
 # itself, wherever the program asked for it.
+# --composited: a compositing manager (xcompmgr) beside it: windows keep
+# their contents off the screen, so one that comes up above another uncovers
+# nothing of it (no expose reaches the program). The program learns so from
+# TESSALINE_TEST_COMPOSITED=1.
 set -uo pipefail
 
 manager=openbox
 dialogs_centred=""
+composited=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --fluxbox) manager=fluxbox; shift ;;
     --dialogs-centred) dialogs_centred=1; shift ;;
+    --composited) composited=1; shift ;;
     *) break ;;
   esac
 done
@@ -21,7 +27,9 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
+compositor_pid=""
 cleanup() {
+  [ -n "$compositor_pid" ] && kill "$compositor_pid" 2>/dev/null && wait "$compositor_pid" 2>/dev/null
   # Killed outright: fluxbox's handler of SIGTERM calls into Xlib, and when
   # the signal lands inside another Xlib call it deadlocks for good.
   [ -n "$wm_pid" ] && kill -KILL "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
@@ -31,7 +39,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-for tool in Xvfb "$manager" xdotool xwininfo xprop; do
+tools=(Xvfb "$manager" xdotool xwininfo xprop)
+[ -n "$composited" ] && tools+=(xcompmgr)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "run-under-wm: $tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
 
@@ -100,6 +110,18 @@ if ! xdotool get_desktop >/dev/null 2>&1; then
   echo "run-under-wm: $manager did not start on $DISPLAY" >&2
   cat "$work/wm.log" >&2
   exit 1
+fi
+
+if [ -n "$composited" ]; then
+  xcompmgr >"$work/compositor.log" 2>&1 &
+  compositor_pid=$!
+  # Ready once it has made the window that holds the screen's compositing
+  # selection; it redirects the windows right after.
+  until xdotool search --name '^xcompmgr$' >/dev/null 2>&1; do
+    kill -0 "$compositor_pid" 2>/dev/null || { echo "run-under-wm: xcompmgr ended" >&2; cat "$work/compositor.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  export TESSALINE_TEST_COMPOSITED=1
 fi
 
 export QT_QPA_PLATFORM=xcb
