@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,6 +17,26 @@
 
 static QPointer<QWidget> s_mainForm;
 
+namespace {
+// Hands on the presses that reach a window, ahead of its widgets, and lets
+// them through. An object of its own: a form's own filter may take presses.
+class PressWatch : public QObject {
+public:
+    PressWatch(QObject* parent, std::function<void()> pressed) : QObject(parent), m_pressed(std::move(pressed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressed();
+        return false;
+    }
+
+private:
+    std::function<void()> m_pressed;
+};
+}  // namespace
+
 TForm::TForm(const QString& formName, const QString& className, QWidget* owner)
     : QWidget(owner != nullptr ? owner : s_mainForm.data(), Qt::Window), m_className(className)
 {
@@ -22,6 +44,7 @@ TForm::TForm(const QString& formName, const QString& className, QWidget* owner)
     setObjectName(formName);
     setWindowTitle(formName);
     setFont(DesignFont(11));
+    m_pressWatch = new PressWatch(this, [this] { WindowPressed(); });
 }
 
 void TForm::ShowForm()
@@ -87,6 +110,9 @@ QFont TForm::DesignFont(int pixelHeight, bool bold)
 void TForm::showEvent(QShowEvent* event)
 {
     m_showing = true;
+    // Installed again, it still filters once.
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(m_pressWatch);
     if (m_centerOnFirstShow && !m_placed) {
         m_placed = true;
         CenterOver(s_mainForm);
@@ -98,6 +124,7 @@ void TForm::showEvent(QShowEvent* event)
 
 void TForm::hideEvent(QHideEvent* event)
 {
+    m_activatedAheadOfClick = false;
     if (!event->spontaneous())
         m_showing = false;
     QWidget::hideEvent(event);
@@ -114,8 +141,22 @@ void TForm::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     // The window manager's focus may come late, after the window was hidden
     // again: a hidden window is not activated.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible())
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible() &&
+        !std::exchange(m_activatedAheadOfClick, false))
         FormActivate();
+}
+
+void TForm::WindowPressed()
+{
+    // A click on a window that is not active activates it, and a window's
+    // activation comes before the click that caused it: the click's work (the
+    // focus it gives, a choice it makes) stands. A window manager may deliver
+    // the activation after the click instead, so its work runs here, at the
+    // press, and not again when the activation arrives.
+    if (isVisible() && !isActiveWindow() && !m_activatedAheadOfClick) {
+        m_activatedAheadOfClick = true;
+        FormActivate();
+    }
 }
 
 QLabel* NewNamedLabel(QWidget* parent, const char* name, int left, int top)

@@ -84,8 +84,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A press on the window, seen before any of its widgets sees it.
+    void WindowPressed();
+
     QString m_className;
     std::atomic<bool> m_showing{false};
     bool m_centerOnFirstShow = false;
     bool m_placed = false;
+    // The activation that a click on the window asks for has been handled
+    // ahead of the click; the activation itself, when it comes, runs nothing.
+    bool m_activatedAheadOfClick = false;
+    QObject* m_pressWatch = nullptr;
 };

@@ -480,6 +480,42 @@ TEST_F(EditVal, AWriteCutShortByADisconnectLeavesNoPauseForTheNextEdit)
     QObject::disconnect(counting);
 }
 
+// A window manager may deliver the activation of a window after the click
+// that caused it. The click's work stands all the same: the activation's
+// work runs at the press, and the activation itself runs it no more. A later
+// activation without a click (coming back by keyboard) runs it as usual.
+TEST_F(EditVal, AClickOnTheEditorWhileAnotherWindowIsActiveIsNotUndoneByItsActivation)
+{
+    // Active for the widgets too, whose activation may trail the window's.
+    auto Activate = [](QWidget* window) {
+        window->activateWindow();
+        ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
+    };
+    OpenEditorOn("2000"); // 12000, UNSIGNED16
+    Activate(page);
+    // The press reaches the editor before the editor is active.
+    QTest::mouseClick(editor->Bits[0], Qt::LeftButton);
+    EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
+    Activate(editor);
+    ProcessEventsFor(300); // three ticks of a mirroring, had it been restarted
+    EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
+    EXPECT_EQ(editor->EditValue->text(), "12001");
+
+    Activate(page);
+    Activate(editor);
+    // The mirroring runs again, and takes the drive's value.
+    EXPECT_TRUE(WaitUntil([&] { return editor->ObjectEditInfo.NumericValue == 12000; }));
+
+    // A first click on Cancel closes the editor before its activation
+    // arrives: the next opening is activated as every opening is.
+    Activate(page);
+    QTest::mouseClick(editor->Cancel, Qt::LeftButton);
+    ASSERT_FALSE(editor->isVisible());
+    OpenEditorOn("2001");
+    EXPECT_FALSE(page->Grid()->isEnabled());
+    EXPECT_TRUE(editor->Cancel->hasFocus());
+}
+
 TEST_F(EditVal, APressOnAFreeSpotDragsTheEditor)
 {
     OpenEditorOn("2000");
