@@ -236,6 +236,7 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // A new edit starts unedited, whatever the last one left.
     Editing = false;
     ObjectEditInfo = request;
+    OwnBy(SourcePage());
     HoldPlace(topLeft, ScreenAreaAt(topLeft));
     // Sized for this object before it is placed: a change of height after
     // the manager has placed it would shift it from the cursor.
@@ -302,8 +303,6 @@ void TWindowEditVal::SetSourceGridEnabled(bool on)
     if (page)
         page->SetGridHeld(!on);
     DisabledPageCode = on ? 0 : static_cast<int>(ObjectEditInfo.PageCode);
-    if (!on)
-        WatchHeldPage(page);
 }
 
 void TWindowEditVal::CloseEditor()
@@ -326,7 +325,6 @@ void TWindowEditVal::FormClose()
 
 void TWindowEditVal::EndGridHold()
 {
-    WatchHeldPage(nullptr);
     if (DisabledPageCode == 0)
         return;
     if (ParameterPage* held = PageOfCode(DisabledPageCode))
@@ -334,35 +332,19 @@ void TWindowEditVal::EndGridHold()
     DisabledPageCode = 0;
 }
 
-void TWindowEditVal::WatchHeldPage(ParameterPage* page)
+void TWindowEditVal::OwnBy(ParameterPage* page)
 {
-    if (m_heldPageWindow)
-        m_heldPageWindow->removeEventFilter(this);
-    m_heldPageWindow = page != nullptr ? page->windowHandle() : nullptr;
-    if (m_heldPageWindow)
-        m_heldPageWindow->installEventFilter(this);
-}
-
-bool TWindowEditVal::HeldPageMayBeAbove(const QEvent* event) const
-{
-    switch (event->type()) {
-    // Activated: a manager raises the window it activates.
-    case QEvent::FocusIn:
-    // Clicked: a manager may raise a clicked window that is active already,
-    // on the press before this release.
-    case QEvent::MouseButtonRelease:
-        return true;
-    // Uncovered: it may have come up above the editor, also where nothing
-    // else reaches the program, as on a click on the title bar of the page
-    // while it is active. (Qt hands on the expose of a window that shows
-    // already as a paint event; the program's own repaints are not
-    // spontaneous. Under a compositing manager a window that comes up is not
-    // exposed: hence the two above.)
-    case QEvent::Paint:
-        return event->spontaneous();
-    default:
-        return false;
-    }
+    QWindow* owner = page != nullptr ? page->windowHandle() : nullptr;
+    // Made now, or its first showing would make it owned by the main window.
+    create();
+    QWindow* window = windowHandle();
+    if (owner == nullptr || window->transientParent() == owner)
+        return;
+    // The window system learns of the owner when the window is mapped: one
+    // that shows is mapped anew, and placed anew as every opening is.
+    if (isVisible())
+        hide();
+    window->setTransientParent(owner);
 }
 
 void TWindowEditVal::HoldPlace(QPoint frameTopLeft, const QRect& area)
@@ -442,10 +424,6 @@ void TWindowEditVal::EditValueKeyPress(QChar key)
 bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    // Raised only, never activated or moved: the page keeps the focus and
-    // the editor its place.
-    if (watched == m_heldPageWindow && isVisible() && HeldPageMayBeAbove(event))
-        raise();
     if (watched == windowHandle() && event->spontaneous()) {
         // Mapped: where the manager put it. Later, each of its moves, a
         // correction's own confirmation among them; but not a move that

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <array>
 #include <optional>
@@ -22,7 +21,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
-class QWindow;
 class ParameterPage;
 
 class TWindowEditVal : public TForm {
@@ -101,11 +99,9 @@ private:
     void EndGridHold();
     // Staying on top is a wish that a manager may not grant: one keeps a
     // dialog among its owner's other windows, stacked by the order of the
-    // clicks, so that a click on the held page would bury the editor. The
-    // editor watches the window of the page whose grid it holds and raises
-    // itself whenever that page may have come up (null: no page held).
-    void WatchHeldPage(ParameterPage* page);
-    bool HeldPageMayBeAbove(const QEvent* event) const;
+    // clicks. Every manager keeps a window above the one it is transient for,
+    // so the editor is owned by the window of the page whose grid it holds.
+    void OwnBy(ParameterPage* page);
     // Where the editor belongs while the manager may still move it on its
     // own: a frame at `frameTopLeft`, moved just enough to lie within `area`.
     void HoldPlace(QPoint frameTopLeft, const QRect& area);
@@ -129,6 +125,5 @@ private:
     // has it in place: from then on the manager moves it only for the user,
     // and it stays where the user left it.
     int m_corrections = 0;
-    QPointer<QWindow> m_heldPageWindow;
     BackgroundDrag m_drag{this};
 };

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # --fuzz adds what ./fuzz.sh needs (clang and its libFuzzer runtime).
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev xvfb xauth openbox fluxbox xcompmgr xdotool x11-utils
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libudev-dev xvfb xauth openbox fluxbox xfwm4 dbus-daemon xcompmgr xdotool x11-utils
           fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev libxcb1-dev)
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-14-dev)

@@ -432,6 +432,8 @@ TEST_F(EditVal, TheEditorHoldsOneGridAndClosesWithItsPageOrTheConnection)
     ASSERT_TRUE(WaitUntil([&] { return editor->DisabledPageCode == 5; }));
     EXPECT_TRUE(page->Grid()->isEnabled());
     EXPECT_FALSE(other->Grid()->isEnabled());
+    // And is that page's own window, which the window manager keeps it above.
+    EXPECT_EQ(editor->windowHandle()->transientParent(), other->windowHandle());
     calls.clear();
     QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(page, 2));
     EXPECT_TRUE(calls.empty());

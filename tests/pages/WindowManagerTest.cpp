@@ -14,12 +14,15 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStyleHints>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "link/ConnectionWindow.h"
@@ -85,7 +88,8 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == source->winId() && source->isActiveWindow(); }));
         openedAt = GlobalRowCentre(source, row);
         ClickAt(openedAt, 2);
-        ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode != 0; }))
+        const int pageCode = static_cast<int>(source->Descriptor().PageCode);
+        ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode == pageCode; }))
             << "no editor for " << index;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
@@ -164,8 +168,94 @@ protected:
         dir.Write("dictionary/1A2B00C4/Hint.hlp", hints);
     }
 
+    // The main window at the top left and the page at (300,300), owned by
+    // the main window as in the program, where the main window shows before
+    // any page does (here the page showed first). A click at `onMainWindow`
+    // reaches the main window.
+    void ShowMainWindowAndPage()
+    {
+        page->hide();
+        MainWindow->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+        ASSERT_TRUE(PlaceWindowAt(MainWindow, QPoint(0, 0)));
+        page->windowHandle()->setTransientParent(MainWindow->windowHandle());
+        ShowPageAt(page, QPoint(300, 300));
+        onMainWindow = MainWindow->mapToGlobal(QPoint(10, MainWindow->height() / 2));
+        ASSERT_EQ(TopWindowAt(onMainWindow), MainWindow);
+    }
+
+    // A click at `at` makes `window` the active window, for the manager and
+    // for the program both. A click soon after the one before is a double
+    // click to the manager, which shades (fluxbox) or maximises (openbox) a
+    // window whose title bar it hits: the click first waits out the longest
+    // double-click time of the managers (openbox's 500 ms). Load only
+    // lengthens the gap.
+    void ActivateByClick(QWidget* window, QPoint at)
+    {
+        ProcessEventsFor(1000);
+        ClickAt(at);
+        ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == window->winId() && window->isActiveWindow(); }))
+            << window->objectName().toStdString();
+    }
+
+    // Clicks on the page whose grid the editor holds never leave the page
+    // above the editor, whether the manager keeps the editor on top itself or
+    // stacks the windows by the order of the clicks: a click on the page's
+    // title bar, on its held grid and on its title bar again, each while the
+    // main window is active, and one more on the title bar of the page once
+    // it is active, which reaches the manager alone. A manager may raise the
+    // clicked page again a while after the click, so the editor is looked at
+    // once more a second later. The clicked page keeps the focus, and the
+    // editor its place.
+    void ClickTheHeldPage(ParameterPage* held)
+    {
+        const QRect placed = ServerFrame(editor);
+        const QRect overlap = placed.intersected(ServerFrame(held));
+        ASSERT_GT(overlap.width(), 40);
+        ASSERT_GT(overlap.height(), 40);
+        // The X server's answer to which window shows there.
+        const QPoint shared = overlap.center();
+        ASSERT_EQ(TopWindowAt(shared), editor);
+
+        const QPoint titleBar = TitleBarGrip(held);
+        const int row = std::min(9, held->Rows().RowCount() - 1);
+        const QModelIndex cell = held->Model()->index(row - 1, ColIndex);
+        const QPoint heldGrid = held->Grid()->viewport()->mapToGlobal(held->Grid()->visualRect(cell).center());
+        for (const QPoint spot : {titleBar, heldGrid})
+            ASSERT_FALSE(placed.contains(spot));
+        const struct {
+            const char* what;
+            QPoint spot;
+            bool mainWindowFirst;
+        } clicks[] = {{"the page's title bar", titleBar, true},
+                      {"the held grid", heldGrid, true},
+                      {"the page's title bar again", titleBar, true},
+                      {"the title bar of the active page", titleBar, false}};
+        for (const auto& click : clicks) {
+            SCOPED_TRACE(click.what);
+            if (click.mainWindowFirst) {
+                ASSERT_NO_FATAL_FAILURE(ActivateByClick(MainWindow, onMainWindow));
+            }
+            // A click on the held grid reaches the page, which beeps.
+            const int beepsAfter = beeps + (click.spot == heldGrid ? 1 : 0);
+            ASSERT_NO_FATAL_FAILURE(ActivateByClick(held, click.spot));
+            ASSERT_TRUE(WaitUntil([&] { return beeps == beepsAfter; }));
+            EXPECT_EQ(TopWindowAt(shared), editor) << "at once";
+            ProcessEventsFor(1000);
+            EXPECT_EQ(TopWindowAt(shared), editor) << "a second later";
+            // The clicked page is the active window, for the manager and the
+            // program both, and the editor lies where it opened.
+            EXPECT_EQ(ManagerActiveWindow(), held->winId());
+            EXPECT_TRUE(held->isActiveWindow());
+            EXPECT_EQ(ServerFrame(editor).topLeft(), placed.topLeft());
+        }
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(held->Grid()->isEnabled());
+    }
+
     // The point of the last double click that opened the editor.
     QPoint openedAt;
+    QPoint onMainWindow;
 
     int beeps = 0;
     int flashes = 0;
@@ -636,73 +726,109 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenWhenTheProgramIsSlowToShowIt)
         << ServerFrame(editor).height();
 }
 
-// Clicks on the page that the editor holds never leave the page above the
-// editor, whether the manager keeps the editor on top itself or stacks the
-// two by the order of the clicks: the click that activates the page, a
-// click on its held grid once it is active, and a click on the title bar of
-// the active page, which reaches the manager alone.
 TEST_F(Recorded, AHeldPageNeverStaysAboveItsEditor)
 {
-    // As in the program, the main window shows first: the page and the
-    // editor are windows it owns.
-    page->hide();
-    MainWindow->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
-    ShowPageAt(page, QPoint(300, 300));
-    OpenEditorOn(page, "2000");
-    const QRect overlap = ServerFrame(editor).intersected(ServerFrame(page));
-    ASSERT_GT(overlap.width(), 40);
-    ASSERT_GT(overlap.height(), 40);
-    // The X server's answer to which window shows there.
-    const QPoint shared = overlap.center();
-    ASSERT_EQ(TopWindowAt(shared), editor);
-    auto editorOnTop = [&] { return TopWindowAt(shared) == editor; };
+    ASSERT_NO_FATAL_FAILURE(ShowMainWindowAndPage());
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOn(page, "2000"));
+    ClickTheHeldPage(page);
+}
 
-    const QPoint titleBar = TitleBarGrip(page);
-    const QModelIndex row9 = page->Model()->index(9 - 1, ColIndex);
-    const QPoint heldGrid = page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(row9).center());
-    for (const QPoint spot : {titleBar, heldGrid})
-        ASSERT_FALSE(ServerFrame(editor).contains(spot));
-    // A click soon after the one before is a double click to the manager,
-    // which shades (fluxbox) or maximises (openbox) a window whose title bar
-    // it hits: each click first waits out the longest double-click time of
-    // the managers (openbox's 500 ms). Load only lengthens the gap.
-    auto clickOnItsOwn = [](QPoint at) {
-        ProcessEventsFor(1000);
-        ClickAt(at);
+// Opened from a second page while it shows, the editor moves to that page:
+// it holds that page's grid, stays above that page, and opens at the cursor.
+TEST_F(Recorded, AnEditorOpenedFromASecondPageStaysAboveThatPage)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowMainWindowAndPage());
+    ParameterPage* second = Page("WindowPropertyDriver");
+    ASSERT_TRUE(WaitUntil([&] { return second->State() == PageState::Loaded; }));
+    ASSERT_NO_FATAL_FAILURE(ShowPageAt(second, QPoint(850, 450)));
+    ASSERT_TRUE(WaitUntil([&] { return !Cell(second, ColValue, 1).empty(); }));
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOn(page, "2000"));
+    ASSERT_NO_FATAL_FAILURE(OpenEditorOn(second, Cell(second, ColIndex, 1)));
+    EXPECT_TRUE(page->Grid()->isEnabled());
+    EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == OpeningPlace(openedAt); }))
+        << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " for " << OpeningPlace(openedAt).x() << ","
+        << OpeningPlace(openedAt).y();
+    EXPECT_TRUE(RunTool("xprop", {"-id", QString::number(editor->winId()), "WM_TRANSIENT_FOR"})
+                    .contains(QString::number(second->winId(), 16)));
+    ClickTheHeldPage(second);
+}
+
+// A first click on the editor while another window is active counts as it
+// would on the active editor, in whichever order the manager delivers the
+// editor's activation and the click: a click into the value field takes the
+// typing, a click on a bit toggles it, a click on HEX leaves HEX. Write then
+// brings the drive the exact value.
+TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowMainWindowAndPage());
+    const int row = RowOf(page, "2000");  // UNSIGNED16
+    enum class First { Field, Bit0, Hex };
+    const struct {
+        const char* what;
+        bool mainWindowActive;  // otherwise the page
+        First first;
+        std::vector<uint8_t> written;
+    } cases[] = {
+        {"into the field, the page active", false, First::Field, {0xD2, 0x04}},     // 1234
+        {"on bit 0, the page active", false, First::Bit0, {0xE1, 0x2E}},            // 12001
+        {"on HEX, the page active", false, First::Hex, {0x39, 0x30}},               // 0x3039
+        {"into the field, the main window active", true, First::Field, {0xD2, 0x04}},
+        {"on bit 0, the main window active", true, First::Bit0, {0xE1, 0x2E}},
+        {"on HEX, the main window active", true, First::Hex, {0x39, 0x30}},
     };
-
-    // After each click, once the program has seen what shows that the
-    // manager handled it: the activation that it gives, or the click that
-    // it passes on to the page (a manager raises a clicked window on the
-    // press, before it lets the program have the click).
-    clickOnItsOwn(titleBar);
-    ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
-    EXPECT_TRUE(WaitUntil(editorOnTop)) << "after a click on the title bar";
-
-    clickOnItsOwn(heldGrid);
-    ASSERT_TRUE(WaitUntil([&] { return beeps == 1 && flashes == 1; }));
-    EXPECT_TRUE(WaitUntil(editorOnTop)) << "after a click on the held grid";
-
-    // Nothing of this click reaches the program but, without a compositing
-    // manager, the expose of the page where the editor lay: the editor is
-    // looked at again once the manager has had a while to raise the page. A
-    // manager too busy to do so in that time lets a fault pass; it never
-    // fails a program that keeps the editor on top. Under a compositing
-    // manager that stacks by the clicks, nothing at all tells the program.
-    if (qgetenv("TESSALINE_TEST_COMPOSITED") != "1") {
-        clickOnItsOwn(titleBar);
-        EXPECT_TRUE(WaitUntil(editorOnTop));
+    auto typeOver = [&](const QString& text) {
+        PressKeys("ctrl+a");
+        XDo({"type", "--delay", "30", text});
+        EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == text; })) << editor->EditValue->text().toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drive.Sim().SetValue(0x2000, 0, {0xE0, 0x2E});  // 12000
+        ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "12000"; }));
+        ASSERT_NO_FATAL_FAILURE(OpenEditorOn(page, "2000"));
+        if (c.mainWindowActive) {
+            ASSERT_NO_FATAL_FAILURE(ActivateByClick(MainWindow, onMainWindow));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ActivateByClick(page, TitleBarGrip(page)));
+        }
+        switch (c.first) {
+        case First::Field:
+            ClickAt(CentreOf(editor->EditValue));
+            break;
+        case First::Bit0:
+            ClickAt(CentreOf(editor->Bits[0]));
+            break;
+        case First::Hex:
+            ClickAt(CentreOf(editor->RadioHEX));
+            break;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == editor->winId() && editor->isActiveWindow(); }));
+        // Long enough for a mirroring restarted after the click to have
+        // taken the page's value again.
         ProcessEventsFor(500);
-        EXPECT_TRUE(WaitUntil(editorOnTop)) << "after a second click on the title bar";
+        switch (c.first) {
+        case First::Field:
+            EXPECT_TRUE(editor->EditValue->hasFocus());
+            typeOver("1234");
+            break;
+        case First::Bit0:
+            EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
+            EXPECT_EQ(editor->EditValue->text(), "12001");
+            break;
+        case First::Hex:
+            EXPECT_TRUE(editor->RadioHEX->isChecked());
+            EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, 16);
+            EXPECT_EQ(editor->EditValue->text().toUpper(), "2EE0");
+            ClickAt(CentreOf(editor->EditValue));
+            typeOver("3039");
+            break;
+        }
+        ClickAt(CentreOf(editor->Write));
+        EXPECT_TRUE(WaitUntil([&] { return drive.Sim().Value(0x2000, 0) == c.written; }))
+            << "the drive holds " << Cell(page, ColValue, row);
+        ClickAt(CentreOf(editor->Cancel));
+        ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
     }
-
-    // Raised, not activated: the page keeps the focus.
-    EXPECT_EQ(ManagerActiveWindow(), page->winId());
-    EXPECT_TRUE(page->isActiveWindow());
-    EXPECT_TRUE(editor->isVisible());
-    EXPECT_FALSE(page->Grid()->isEnabled());
-    EXPECT_EQ(beeps, 1);
 }
 
 TEST_F(Recorded, AMinimisedPageIsStillPolled)

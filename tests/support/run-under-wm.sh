@@ -2,8 +2,9 @@
 # Runs one test program on a virtual X display of its own with a window
 # manager: starts Xvfb on a free display and the manager on it, runs the
 # program with the xcb platform, and always stops both, whatever the test did.
-# Usage: run-under-wm.sh [--fluxbox] [--dialogs-centred] [--composited] PROGRAM [ARGS...]
-# The manager is openbox, or fluxbox with --fluxbox.
+# Usage: run-under-wm.sh [--fluxbox|--xfwm4] [--dialogs-centred] [--composited] PROGRAM [ARGS...]
+# The manager is openbox, or fluxbox with --fluxbox, or xfwm4 (its own
+# compositor off) with --xfwm4, on a session bus of its own.
 # --dialogs-centred: openbox places every dialog in the middle of the screen
 # itself, wherever the program asked for it.
 # --composited: a compositing manager (xcompmgr) beside it: windows keep
@@ -18,6 +19,7 @@ composited=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --fluxbox) manager=fluxbox; shift ;;
+    --xfwm4) manager=xfwm4; shift ;;
     --dialogs-centred) dialogs_centred=1; shift ;;
     --composited) composited=1; shift ;;
     *) break ;;
@@ -28,11 +30,13 @@ work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
 compositor_pid=""
+bus_pid=""
 cleanup() {
   [ -n "$compositor_pid" ] && kill "$compositor_pid" 2>/dev/null && wait "$compositor_pid" 2>/dev/null
   # Killed outright: fluxbox's handler of SIGTERM calls into Xlib, and when
   # the signal lands inside another Xlib call it deadlocks for good.
   [ -n "$wm_pid" ] && kill -KILL "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
+  [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -41,6 +45,7 @@ trap 'exit 130' INT TERM
 
 tools=(Xvfb "$manager" xdotool xwininfo xprop)
 [ -n "$composited" ] && tools+=(xcompmgr)
+[ "$manager" = xfwm4 ] && tools+=(dbus-daemon)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "run-under-wm: $tool is not installed (scripts/install-deps.sh)" >&2; exit 1; }
 done
@@ -98,6 +103,16 @@ if [ "$manager" = fluxbox ]; then
   printf '#!/bin/sh\nexit 0\n' >"$work/bin/fbsetbg"
   chmod +x "$work/bin/fbsetbg"
   HOME="$work/home" PATH="$work/bin:$PATH" fluxbox >"$work/wm.log" 2>&1 &
+elif [ "$manager" = xfwm4 ]; then
+  # xfwm4 reads its settings through a session bus (xfconf), which it
+  # starts by activation: a bus of its own, gone with the run.
+  dbus-daemon --session --nofork --address="unix:path=$work/bus" >"$work/bus.log" 2>&1 &
+  bus_pid=$!
+  until [ -S "$work/bus" ]; do
+    kill -0 "$bus_pid" 2>/dev/null || { echo "run-under-wm: the session bus ended" >&2; cat "$work/bus.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  HOME="$work/home" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus" xfwm4 --compositor=off >"$work/wm.log" 2>&1 &
 else
   XDG_CONFIG_HOME="$work/config" openbox --sm-disable >"$work/wm.log" 2>&1 &
 fi
