@@ -904,6 +904,8 @@ bool DriveSim::Answer(const uint8_t* bytes, size_t length)
             bytes = wrong.data();
             length = wrong.size();
             break;
+        case SimFaultAction::TrailLate:
+            break;
         case SimFaultAction::Silence:
             return false;
         case SimFaultAction::HangUp:
@@ -911,7 +913,8 @@ bool DriveSim::Answer(const uint8_t* bytes, size_t length)
             return false;
         }
     }
-    if (fault && !fault->Trailing.empty()) {
+    const bool trailLate = fault && fault->Action == SimFaultAction::TrailLate;
+    if (fault && !fault->Trailing.empty() && !trailLate) {
         wrong.assign(bytes, bytes + length);
         wrong.insert(wrong.end(), fault->Trailing.begin(), fault->Trailing.end());
         bytes = wrong.data();
@@ -919,6 +922,11 @@ bool DriveSim::Answer(const uint8_t* bytes, size_t length)
     }
     if (!SendAnswerBytes(bytes, length))
         return false;
+    if (trailLate) {
+        if (!SleepInterruptible(fault->DelayMs) || !WriteAll(fault->Trailing.data(), fault->Trailing.size()))
+            return false;
+        Record(false, fault->Trailing.data(), fault->Trailing.size());
+    }
     return !endAfter;
 }
 

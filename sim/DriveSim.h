@@ -65,6 +65,11 @@ enum class SimFaultAction {
     // write ahead of it, whatever command and whichever session of the port
     // that answers: a drive that answers in order, late.
     RestWithNextAnswer,
+    // The answer goes out as it is, and `Trailing` DelayMs later in a write
+    // of its own: a USB serial bridge that holds back what came after the
+    // answer for its latency timer. The late bytes are recorded once written,
+    // so their time bounds when the host could have them.
+    TrailLate,
 };
 
 struct SimStepFault {
@@ -75,7 +80,8 @@ struct SimStepFault {
     int DelayMs = 0;
     bool Repeat = false;  // otherwise the fault fires once
     // Bytes that follow the answer as the fault leaves it, in one write
-    // with it: a drive that sends more than it was asked for.
+    // with it (but see TrailLate): a drive that sends more than it was asked
+    // for.
     std::vector<uint8_t> Trailing{};
 };
 

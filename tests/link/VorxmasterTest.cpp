@@ -952,6 +952,40 @@ TEST_F(LinkFailureTest, ASerialNumberWithMoreBytesRightAfterItIsNeverRead)
     }
 }
 
+// A USB serial bridge holds what it has for its latency timer (16 ms), so
+// bytes that follow a number may come that much after it: they fail the read
+// too. A try counts only where the drive's own clock shows that it sent them
+// within 45 ms of starting the number, well inside the 50 ms of quiet; a
+// drive starved for longer than that is tried again. Once the line is quiet
+// again, the drive's own number is read.
+TEST_F(LinkFailureTest, ASerialNumberWithMoreBytesAsLateAsABridgeHoldsThemIsNeverRead)
+{
+    const std::string number = "ABCDEFGHIJKLMNOP";
+    Drive().SetSerialNumber(number);
+    const SimStepFault bridge{CmdReadSerialNumber, 1, SimFaultAction::TrailLate, 0, 25, false, {'Q', 'R', 'S', 'T'}};
+    int counted = 0;
+    for (int attempt = 0; attempt < 20 && counted < 3; ++attempt) {
+        ASSERT_TRUE(WaitUntil([&] { return DriveIdle(Drive()); }));
+        Drive().ClearTranscript();
+        Drive().AddStepFault(bridge);
+        uint8_t serial[16] = {};
+        const bool read = link.ReadSerialNumber(serial);
+        ASSERT_TRUE(WaitUntil([&] { return DriveIdle(Drive()); }));
+        const std::vector<SimExchange> transcript = Drive().Transcript();
+        ASSERT_EQ(transcript.size(), 1u);
+        const std::vector<SimTransfer>& transfers = transcript[0].Transfers;  // the command, the number, the rest
+        ASSERT_EQ(transfers.size(), 3u) << Describe(transfers);
+        if (transfers[2].At - transfers[1].At >= std::chrono::milliseconds(45))
+            continue;
+        ++counted;
+        EXPECT_FALSE(read) << std::string(reinterpret_cast<char*>(serial), 16);
+    }
+    EXPECT_EQ(counted, 3) << "the drive never sent the bytes within 45 ms";
+    uint8_t serial[16] = {};
+    EXPECT_TRUE(link.ReadSerialNumber(serial));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(serial), 16), number);
+}
+
 // The serial number's 16 bytes share one receive time-out, however they
 // arrive: a first byte at 0.65 of it and the rest as late again is too late,
 // though neither part alone is. The late rest, which comes after the host

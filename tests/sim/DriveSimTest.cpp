@@ -158,7 +158,8 @@ TEST_F(DriveSimTest, RepeatedFaultsFireEveryTimeAndOneShotsOnce)
 
 // A split answer's first byte goes out alone, and its rest only with the
 // next answer, in one write ahead of it, even in a new session of the port;
-// trailing bytes go out with their answer.
+// trailing bytes go out with their answer, or after it in a write of their
+// own.
 TEST_F(DriveSimTest, ALateRestGoesWithTheNextAnswerAndTrailingBytesWithTheirOwn)
 {
     Drive().SetSerialNumber("ABCDEFGHIJKLMNOP");
@@ -189,6 +190,17 @@ TEST_F(DriveSimTest, ALateRestGoesWithTheNextAnswerAndTrailingBytesWithTheirOwn)
     ASSERT_TRUE(link.ReceiveBytes(answer, 3));
     EXPECT_EQ(std::vector<uint8_t>(answer, answer + 3), (std::vector<uint8_t>{Nak, 'x', 'y'}));
     ExpectExchange({H({CmdReadSerialNumber}), D({Nak, 'x', 'y'})});
+
+    Drive().ClearTranscript();
+    Drive().AddStepFault({CmdReadSerialNumber, 1, SimFaultAction::TrailLate, 0, 20, false, {'x', 'y'}});
+    link.SendBytes(&readSerial, 1);
+    uint8_t numberAndMore[18] = {};
+    ASSERT_TRUE(link.ReceiveBytes(numberAndMore, 18));
+    const std::vector<uint8_t> number{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P'};
+    std::vector<uint8_t> joined = number;
+    joined.insert(joined.end(), {'x', 'y'});
+    EXPECT_EQ(std::vector<uint8_t>(numberAndMore, numberAndMore + 18), joined);
+    ExpectExchange({H({CmdReadSerialNumber}), D(number), D({'x', 'y'})});
 }
 
 TEST_F(DriveSimTest, TheTranscriptKeepsOnlyTheLatestExchangesButCountsAll)
