@@ -103,8 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!link.OpenPort(u"vfuzz0"))
         std::abort();
     link.InitPort();
+    // Random answers fail most operations: every wait after a failure is
+    // short too, or the target spends its time waiting rather than reading.
     link.SetReceiveTimeout(5);  // a short answer fails fast
-    link.serialNumberQuietMs = 5;  // and a serial number is taken as fast
+    link.serialNumberQuietMs = 5;  // a serial number is taken as fast
+    link.resyncQuietMs = 5;  // the line counts as quiet after a failure
+    link.lateShortAnswerLimitMs = 20;  // and an owed answer counts as dropped
+    link.lateAnswerLimitMs = 50;
     link.saveTiming = {3, 2, 0};
 
     uint8_t serial[16];
