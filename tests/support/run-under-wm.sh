@@ -9,8 +9,7 @@
 # itself, wherever the program asked for it.
 # --composited: a compositing manager (xcompmgr) beside it: windows keep
 # their contents off the screen, so one that comes up above another uncovers
-# nothing of it (no expose reaches the program). The program learns so from
-# TESSALINE_TEST_COMPOSITED=1.
+# nothing of it (no expose reaches the program).
 set -uo pipefail
 
 manager=openbox
@@ -136,7 +135,6 @@ if [ -n "$composited" ]; then
     kill -0 "$compositor_pid" 2>/dev/null || { echo "run-under-wm: xcompmgr ended" >&2; cat "$work/compositor.log" >&2; exit 1; }
     sleep 0.1
   done
-  export TESSALINE_TEST_COMPOSITED=1
 fi
 
 export QT_QPA_PLATFORM=xcb
