@@ -503,9 +503,14 @@ TEST_F(EditVal, AClickOnTheEditorWhileAnotherWindowIsActiveIsNotUndoneByItsActiv
     EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
     EXPECT_EQ(editor->EditValue->text(), "12001");
 
+    QTest::mouseClick(editor->RadioHEX, Qt::LeftButton);
+    ASSERT_EQ(editor->ObjectEditInfo.ViewRadix, 16);
     Activate(page);
     Activate(editor);
-    // The mirroring runs again, and takes the drive's value.
+    // The radix is the page's again, and the mirroring runs again and takes
+    // the drive's value.
+    EXPECT_TRUE(editor->RadioDEC->isChecked());
+    EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, 10);
     EXPECT_TRUE(WaitUntil([&] { return editor->ObjectEditInfo.NumericValue == 12000; }));
 
     // A first click on Cancel closes the editor before its activation
