@@ -95,7 +95,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
         // The manager's focus too, which its keys act on.
         ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == editor->winId(); }));
-        ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(editor); })); // before clicks on its parts
+        // Where it opens, for the X server and the program both, before
+        // clicks on its parts and before a test notes its place: a manager
+        // may place a new window itself first, and the editor moves it back.
+        ASSERT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == OpeningPlace(openedAt) && PlaceKnown(editor); }))
+            << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " for " << OpeningPlace(openedAt).x() << ","
+            << OpeningPlace(openedAt).y();
     }
 
     QPoint CentreOf(QWidget* widget) const { return widget->mapToGlobal(widget->rect().center()); }
@@ -301,7 +306,9 @@ TEST_F(Recorded, ClosingTheEditorThroughTheWindowManagerReleasesItsPage)
 TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
 {
     OpenEditorOn(page, "2000");
-    const QPoint placed = editor->pos();
+    // As the X server has it: the widget may not yet have handled the
+    // manager's last report of where it lies.
+    const QPoint placed = ServerFrame(editor).topLeft();
     const QString caption = editor->windowTitle();
     ASSERT_GE(page->Rows().RowCount(), 10);
     const QHeaderView* header = page->Grid()->horizontalHeader();
@@ -337,7 +344,7 @@ TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
             const int clicks = received.releases - received.doubleClicks;
             EXPECT_EQ(beeps, clicks);
             EXPECT_EQ(flashes, clicks);
-            EXPECT_EQ(editor->pos(), placed);
+            EXPECT_EQ(ServerFrame(editor).topLeft(), placed);
             EXPECT_EQ(editor->windowTitle(), caption);
             EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2000u);
             EXPECT_TRUE(editor->isVisible());
