@@ -95,9 +95,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
         // The manager's focus too, which its keys act on.
         ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == editor->winId(); }));
-        // Where it opens, for the X server and the program both, before
-        // clicks on its parts and before a test notes its place: a manager
-        // may place a new window itself first, and the editor moves it back.
+        ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(editor); })); // before clicks on its parts
+    }
+
+    // Waits until the editor lies where it opens, for the X server and the
+    // program both: a manager may place a new window itself first, and the
+    // editor moves it back. (A manager that centres every dialog itself
+    // keeps the first opening after start-up in the middle of the screen.)
+    void SettleWhereItOpens()
+    {
         ASSERT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == OpeningPlace(openedAt) && PlaceKnown(editor); }))
             << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " for " << OpeningPlace(openedAt).x() << ","
             << OpeningPlace(openedAt).y();
@@ -214,6 +220,7 @@ protected:
     // editor its place.
     void ClickTheHeldPage(ParameterPage* held)
     {
+        ASSERT_NO_FATAL_FAILURE(SettleWhereItOpens());
         const QRect placed = ServerFrame(editor);
         const QRect overlap = placed.intersected(ServerFrame(held));
         ASSERT_GT(overlap.width(), 40);
@@ -306,6 +313,7 @@ TEST_F(Recorded, ClosingTheEditorThroughTheWindowManagerReleasesItsPage)
 TEST_F(Recorded, ADoubleClickOnAHeldPageIsAClickOnThePage)
 {
     OpenEditorOn(page, "2000");
+    ASSERT_NO_FATAL_FAILURE(SettleWhereItOpens());
     // As the X server has it: the widget may not yet have handled the
     // manager's last report of where it lies.
     const QPoint placed = ServerFrame(editor).topLeft();
@@ -752,9 +760,6 @@ TEST_F(Recorded, AnEditorOpenedFromASecondPageStaysAboveThatPage)
     ASSERT_NO_FATAL_FAILURE(OpenEditorOn(page, "2000"));
     ASSERT_NO_FATAL_FAILURE(OpenEditorOn(second, Cell(second, ColIndex, 1)));
     EXPECT_TRUE(page->Grid()->isEnabled());
-    EXPECT_TRUE(WaitUntil([&] { return ServerFrame(editor).topLeft() == OpeningPlace(openedAt); }))
-        << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " for " << OpeningPlace(openedAt).x() << ","
-        << OpeningPlace(openedAt).y();
     EXPECT_TRUE(RunTool("xprop", {"-id", QString::number(editor->winId()), "WM_TRANSIENT_FOR"})
                     .contains(QString::number(second->winId(), 16)));
     ClickTheHeldPage(second);
