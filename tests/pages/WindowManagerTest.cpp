@@ -98,6 +98,21 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(editor); })); // before clicks on its parts
     }
 
+    // A click at `at` that reaches `window`. A manager that is slow to let go
+    // of the pointer after a click on a title bar keeps the next click for
+    // itself: then the click is given again.
+    void ClickReaching(QWidget* window, QPoint at)
+    {
+        LeftClickCounter received;
+        window->windowHandle()->installEventFilter(&received);
+        for (int attempt = 0; attempt < 3 && received.releases == 0; ++attempt) {
+            ClickAt(at);
+            WaitUntil([&] { return received.releases > 0; }, 2000);
+        }
+        window->windowHandle()->removeEventFilter(&received);
+        ASSERT_GT(received.releases, 0) << "no click reached " << window->objectName().toStdString();
+    }
+
     // Waits until the editor lies where it opens, for the X server and the
     // program both: a manager may place a new window itself first, and the
     // editor moves it back. (A manager that centres every dialog itself
@@ -606,7 +621,7 @@ TEST_F(Recorded, TheEditorKeepsItsPlaceWhenItResizesItself)
             return;
         EXPECT_EQ(ServerFrame(editor).topLeft(), dropped) << "after the drag";
         const QPoint cancel = CentreOf(editor->Cancel);
-        ClickAt(cancel);
+        ASSERT_NO_FATAL_FAILURE(ClickReaching(editor, cancel));
         ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }))
             << "the editor is active: " << editor->isActiveWindow() << ", its place known: " << PlaceKnown(editor)
             << ", on top at its Cancel button: " << (TopWindowAt(cancel) == editor);
