@@ -263,10 +263,11 @@ protected:
             if (click.mainWindowFirst) {
                 ASSERT_NO_FATAL_FAILURE(ActivateByClick(MainWindow, onMainWindow));
             }
-            // A click on the held grid reaches the page, which beeps.
+            // A click on the held grid reaches the page, which beeps and
+            // flashes the editor.
             const int beepsAfter = beeps + (click.spot == heldGrid ? 1 : 0);
             ASSERT_NO_FATAL_FAILURE(ActivateByClick(held, click.spot));
-            ASSERT_TRUE(WaitUntil([&] { return beeps == beepsAfter; }));
+            ASSERT_TRUE(WaitUntil([&] { return beeps == beepsAfter && flashes == beepsAfter; }));
             EXPECT_EQ(TopWindowAt(shared), editor) << "at once";
             ProcessEventsFor(1000);
             EXPECT_EQ(TopWindowAt(shared), editor) << "a second later";
