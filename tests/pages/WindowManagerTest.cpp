@@ -757,6 +757,7 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenWhenTheProgramIsSlowToShowIt)
         << ServerFrame(editor).height();
 }
 
+// The clicks of ClickTheHeldPage on the page the editor opened from.
 TEST_F(Recorded, AHeldPageNeverStaysAboveItsEditor)
 {
     ASSERT_NO_FATAL_FAILURE(ShowMainWindowAndPage());
