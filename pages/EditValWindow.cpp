@@ -236,6 +236,10 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // A new edit starts unedited, whatever the last one left.
     Editing = false;
     ObjectEditInfo = request;
+    // The page hands its cell's text, which is in the page's radix: the
+    // editor shows that radix from the start, not the last edit's.
+    ShowRadixButton(ObjectEditInfo.PageRadix);
+    ObjectEditInfo.ViewRadix = ObjectEditInfo.PageRadix;
     OwnBy(SourcePage());
     HoldPlace(topLeft, ScreenAreaAt(topLeft));
     // Sized for this object before it is placed: a change of height after
@@ -268,11 +272,14 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
 void TWindowEditVal::FormActivate()
 {
     TObjectEditInfo& info = ObjectEditInfo;
-    info.ViewRadix = info.PageRadix;
-    if (info.ViewRadix == 10)
-        RadioDEC->setChecked(true);
+    // The page's radix comes back, and the field's text with it, converted
+    // as a click on that radix's button converts it: Write reads the text in
+    // the radix the editor shows, so the two never disagree.
+    ShowRadixButton(info.PageRadix);
+    if (info.PageRadix == 10)
+        RadioDECClick();
     else
-        RadioHEX->setChecked(true);
+        RadioHEXClick();
     const bool numeric = info.ValueClass != TValueClass::Textual;
     RadioHEX->setEnabled(numeric);
     RadioDEC->setEnabled(numeric);
@@ -289,6 +296,14 @@ void TWindowEditVal::FormActivate()
     }
     Cancel->setFocus();
     SetSourceGridEnabled(false);
+}
+
+void TWindowEditVal::ShowRadixButton(int radix)
+{
+    if (radix == 10)
+        RadioDEC->setChecked(true);
+    else
+        RadioHEX->setChecked(true);
 }
 
 ParameterPage* TWindowEditVal::SourcePage() const

@@ -82,6 +82,9 @@ protected:
 
 private:
     ParameterPage* SourcePage() const;
+    // Checks the button of `radix` (10 or 16), and only that: the text and
+    // ViewRadix are left to the caller.
+    void ShowRadixButton(int radix);
     void SetClientHeight(int height);
     enum class HintLookup { Found, NotFound, Unreadable, NoMemory };
     // Puts the edited object's help text into Help and sets the height by
