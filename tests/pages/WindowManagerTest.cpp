@@ -26,6 +26,7 @@
 
 #include "app/MainWindow.h"
 #include "link/ConnectionWindow.h"
+#include "link/LinkProtocol.h"
 #include "pages/EditValWindow.h"
 #include "pages/PageTestSupport.h"
 #include "platform/Desktop.h"
@@ -782,16 +783,33 @@ TEST_F(Recorded, AnEditorOpenedFromASecondPageStaysAboveThatPage)
     ClickTheHeldPage(second);
 }
 
+// What reached the editor: presses and releases on its window, and the
+// activations that Qt delivered to it.
+struct EditorEvents : QObject {
+    int presses = 0;
+    int releases = 0;
+    int activations = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        presses += event->type() == QEvent::MouseButtonPress;
+        releases += event->type() == QEvent::MouseButtonRelease;
+        activations += event->type() == QEvent::WindowActivate;
+        return false;
+    }
+};
+
 // A first click on the editor while another window is active counts as it
 // would on the active editor, in whichever order the manager delivers the
 // editor's activation and the click: a click into the value field takes the
-// typing, a click on a bit toggles it, a click on HEX leaves HEX. Write then
-// brings the drive the exact value.
+// typing, a click on a bit toggles it, a click on HEX leaves HEX, and a
+// click on Write sends the number the field shows (a value written and then
+// shown in HEX, which the activation turns back into the page's DEC). Write
+// then brings the drive the exact value.
 TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
 {
     ASSERT_NO_FATAL_FAILURE(ShowMainWindowAndPage());
     const int row = RowOf(page, "2000");  // UNSIGNED16
-    enum class First { Field, Bit0, Hex };
+    enum class First { Field, Bit0, Hex, WriteAfterHex };
     const struct {
         const char* what;
         bool mainWindowActive;  // otherwise the page
@@ -801,25 +819,54 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
         {"into the field, the page active", false, First::Field, {0xD2, 0x04}},     // 1234
         {"on bit 0, the page active", false, First::Bit0, {0xE1, 0x2E}},            // 12001
         {"on HEX, the page active", false, First::Hex, {0x39, 0x30}},               // 0x3039
+        {"on Write after HEX, the page active", false, First::WriteAfterHex, {0x57, 0x04}},  // 1111
         {"into the field, the main window active", true, First::Field, {0xD2, 0x04}},
         {"on bit 0, the main window active", true, First::Bit0, {0xE1, 0x2E}},
         {"on HEX, the main window active", true, First::Hex, {0x39, 0x30}},
+        {"on Write after HEX, the main window active", true, First::WriteAfterHex, {0x57, 0x04}},
     };
     auto typeOver = [&](const QString& text) {
         PressKeys("ctrl+a");
         XDo({"type", "--delay", "30", text});
         EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == text; })) << editor->EditValue->text().toStdString();
     };
+    auto writes = [&] {
+        int count = 0;
+        for (const SimExchange& exchange : drive.Sim().Transcript())
+            count += exchange.Command == LinkProtocol::CmdWriteObject;
+        return count;
+    };
+    auto windowName = [&](WId id) -> std::string {
+        for (QWidget* window : std::initializer_list<QWidget*>{editor, page, MainWindow})
+            if (window->winId() == id)
+                return window->objectName().toStdString();
+        return "window " + std::to_string(id);
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         drive.Sim().SetValue(0x2000, 0, {0xE0, 0x2E});  // 12000
         ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "12000"; }));
         ASSERT_NO_FATAL_FAILURE(OpenEditorOn(page, "2000"));
+        if (c.first == First::WriteAfterHex) {
+            ClickAt(CentreOf(editor->EditValue));
+            typeOver("1111");
+            ClickAt(CentreOf(editor->Write));
+            ASSERT_TRUE(WaitUntil([&] { return drive.Sim().Value(0x2000, 0) == c.written; }));
+            // The pause after the write is over: the mirroring runs again.
+            ASSERT_TRUE(WaitUntil([&] { return !editor->WriteIssued && editor->UpDateTimer->isActive(); }));
+            ClickAt(CentreOf(editor->RadioHEX));
+            ASSERT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "457"; }))
+                << editor->EditValue->text().toStdString();
+        }
         if (c.mainWindowActive) {
             ASSERT_NO_FATAL_FAILURE(ActivateByClick(MainWindow, onMainWindow));
         } else {
             ASSERT_NO_FATAL_FAILURE(ActivateByClick(page, TitleBarGrip(page)));
         }
+        EditorEvents reached;
+        editor->windowHandle()->installEventFilter(&reached);
+        editor->installEventFilter(&reached);
+        const int writesBefore = writes();
         switch (c.first) {
         case First::Field:
             ClickAt(CentreOf(editor->EditValue));
@@ -830,8 +877,19 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
         case First::Hex:
             ClickAt(CentreOf(editor->RadioHEX));
             break;
+        case First::WriteAfterHex:
+            ClickAt(CentreOf(editor->Write));
+            break;
         }
-        ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == editor->winId() && editor->isActiveWindow(); }));
+        const bool active =
+            WaitUntil([&] { return ManagerActiveWindow() == editor->winId() && editor->isActiveWindow(); });
+        editor->windowHandle()->removeEventFilter(&reached);
+        editor->removeEventFilter(&reached);
+        ASSERT_TRUE(active) << "active for the manager: " << windowName(ManagerActiveWindow()) << ", for the program: "
+                            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                                             : "none")
+                            << "; the editor had " << reached.presses << " presses, " << reached.releases
+                            << " releases and " << reached.activations << " activations";
         // Long enough for a mirroring restarted after the click to have
         // taken the page's value again.
         ProcessEventsFor(500);
@@ -851,10 +909,16 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             ClickAt(CentreOf(editor->EditValue));
             typeOver("3039");
             break;
+        case First::WriteAfterHex:
+            EXPECT_TRUE(editor->RadioDEC->isChecked());
+            EXPECT_EQ(editor->EditValue->text(), "1111");
+            break;
         }
-        ClickAt(CentreOf(editor->Write));
-        EXPECT_TRUE(WaitUntil([&] { return drive.Sim().Value(0x2000, 0) == c.written; }))
-            << "the drive holds " << Cell(page, ColValue, row);
+        if (c.first != First::WriteAfterHex)
+            ClickAt(CentreOf(editor->Write));
+        EXPECT_TRUE(WaitUntil([&] { return writes() > writesBefore; })) << "nothing written";
+        EXPECT_EQ(drive.Sim().Value(0x2000, 0), c.written) << "the drive holds " << Cell(page, ColValue, row);
+        EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
         ClickAt(CentreOf(editor->Cancel));
         ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
     }
