@@ -574,9 +574,9 @@ TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
         EXPECT_EQ(editor->EditValue->text(), c.written);
         EXPECT_EQ(static_cast<uint64_t>(editor->ObjectEditInfo.NumericValue) & 0xFFFFFFFF,
                   static_cast<uint64_t>(value) & 0xFFFFFFFF);
-        const int writes = WriteCount(drive.Sim());
+        drive.Sim().ClearTranscript();
         QTest::mouseClick(editor->Write, Qt::LeftButton);
-        EXPECT_EQ(WriteCount(drive.Sim()), writes + 1);
+        EXPECT_EQ(WriteCount(drive.Sim()), 1);
         EXPECT_EQ(drive.Sim().Value(static_cast<uint16_t>(std::stoul(c.index, nullptr, 16)), 0), c.bytes);
         EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
         QTest::mouseClick(editor->Cancel, Qt::LeftButton);
@@ -592,9 +592,9 @@ TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
     OpenEditorOn("2001");
     EXPECT_TRUE(editor->RadioDEC->isChecked());
     EXPECT_EQ(editor->EditValue->text(), QString::fromStdString(Cell(page, ColValue, RowOf(page, "2001"))));
-    const int writes = WriteCount(drive.Sim());
+    drive.Sim().ClearTranscript();
     QTest::mouseClick(editor->Write, Qt::LeftButton);
-    EXPECT_EQ(WriteCount(drive.Sim()), writes + 1);
+    EXPECT_EQ(WriteCount(drive.Sim()), 1);
     EXPECT_EQ(drive.Sim().Value(0x2001, 0), held);
     EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
 }

@@ -708,12 +708,18 @@ TEST_F(Recorded, TheEditorOpensWhollyOnTheScreenNearItsEdge)
     ClickAt(cursor, 2);
     ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode != 0; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
-    // Wholly on the screen, and no further from the cursor than needed.
-    EXPECT_TRUE(WaitUntil([&] { return screen.contains(ServerFrame(editor)); }))
-        << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " "
-        << ServerFrame(editor).width() << "x" << ServerFrame(editor).height();
-    EXPECT_EQ(ServerFrame(editor).right(), screen.right());
-    EXPECT_EQ(ServerFrame(editor).bottom(), screen.bottom());
+    // Wholly on the screen, and no further from the cursor than needed: in
+    // the screen's corner. The manager may frame it a pixel off first (seen
+    // under fluxbox), and the editor then puts it back: wait for the corner.
+    auto inTheCorner = [&] {
+        const QRect frame = ServerFrame(editor);
+        return screen.contains(frame) && frame.right() == screen.right() && frame.bottom() == screen.bottom();
+    };
+    EXPECT_TRUE(WaitUntil(inTheCorner)) << ServerFrame(editor).x() << "," << ServerFrame(editor).y() << " "
+                                        << ServerFrame(editor).width() << "x" << ServerFrame(editor).height();
+    // And it stays there.
+    ProcessEventsFor(300);
+    EXPECT_TRUE(inTheCorner()) << ServerFrame(editor).x() << "," << ServerFrame(editor).y();
 
     // Away from the edges it opens at the cursor, 15 pixels below it.
     ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(editor); }));
@@ -866,7 +872,9 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
         EditorEvents reached;
         editor->windowHandle()->installEventFilter(&reached);
         editor->installEventFilter(&reached);
-        const int writesBefore = writes();
+        // The transcript keeps the latest exchanges only: the polling's
+        // reads would push an older write out.
+        drive.Sim().ClearTranscript();
         switch (c.first) {
         case First::Field:
             ClickAt(CentreOf(editor->EditValue));
@@ -916,7 +924,7 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
         }
         if (c.first != First::WriteAfterHex)
             ClickAt(CentreOf(editor->Write));
-        EXPECT_TRUE(WaitUntil([&] { return writes() > writesBefore; })) << "nothing written";
+        EXPECT_TRUE(WaitUntil([&] { return writes() == 1; })) << writes() << " writes";
         EXPECT_EQ(drive.Sim().Value(0x2000, 0), c.written) << "the drive holds " << Cell(page, ColValue, row);
         EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
         ClickAt(CentreOf(editor->Cancel));
