@@ -99,21 +99,6 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return PlaceKnown(editor); })); // before clicks on its parts
     }
 
-    // A click at `at` that reaches `window`. A manager that is slow to let go
-    // of the pointer after a click on a title bar keeps the next click for
-    // itself: then the click is given again.
-    void ClickReaching(QWidget* window, QPoint at)
-    {
-        LeftClickCounter received;
-        window->windowHandle()->installEventFilter(&received);
-        for (int attempt = 0; attempt < 3 && received.releases == 0; ++attempt) {
-            ClickAt(at);
-            WaitUntil([&] { return received.releases > 0; }, 2000);
-        }
-        window->windowHandle()->removeEventFilter(&received);
-        ASSERT_GT(received.releases, 0) << "no click reached " << window->objectName().toStdString();
-    }
-
     // Waits until the editor lies where it opens, for the X server and the
     // program both: a manager may place a new window itself first, and the
     // editor moves it back. (A manager that centres every dialog itself
@@ -623,7 +608,7 @@ TEST_F(Recorded, TheEditorKeepsItsPlaceWhenItResizesItself)
             return;
         EXPECT_EQ(ServerFrame(editor).topLeft(), dropped) << "after the drag";
         const QPoint cancel = CentreOf(editor->Cancel);
-        ASSERT_NO_FATAL_FAILURE(ClickReaching(editor, cancel));
+        ClickAt(cancel);
         ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }))
             << "the editor is active: " << editor->isActiveWindow() << ", its place known: " << PlaceKnown(editor)
             << ", on top at its Cancel button: " << (TopWindowAt(cancel) == editor);
@@ -834,7 +819,10 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
     auto typeOver = [&](const QString& text) {
         PressKeys("ctrl+a");
         XDo({"type", "--delay", "30", text});
-        EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == text; })) << editor->EditValue->text().toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == text; }))
+            << editor->EditValue->text().toStdString() << ", the focus on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
+            << ", the editor active for the manager: " << (ManagerActiveWindow() == editor->winId());
     };
     auto writes = [&] {
         int count = 0;
@@ -854,6 +842,8 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
         ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "12000"; }));
         ASSERT_NO_FATAL_FAILURE(OpenEditorOn(page, "2000"));
         if (c.first == First::WriteAfterHex) {
+            // Clicked where it settles, not where the manager first put it.
+            ASSERT_NO_FATAL_FAILURE(SettleWhereItOpens());
             ClickAt(CentreOf(editor->EditValue));
             typeOver("1111");
             ClickAt(CentreOf(editor->Write));

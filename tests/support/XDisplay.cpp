@@ -1,8 +1,12 @@
 #include "support/XDisplay.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include "support/TestSupport.h"
 
@@ -18,8 +22,37 @@ void MoveMouse(QPoint at)
 
 void ClickAt(QPoint at, int clicks)
 {
+    // A popup of the program's own holds the pointer, and takes the click.
+    if (QApplication::activePopupWidget() == nullptr) {
+        EXPECT_TRUE(WaitUntil([] { return !PointerHeldElsewhere(); }))
+            << "another client holds the pointer: no click at " << at.x() << "," << at.y();
+    }
     MoveMouse(at);
     XDo({"click", "--repeat", QString::number(clicks), "--delay", "60", "1"});
+}
+
+bool PointerHeldElsewhere()
+{
+    // A connection of its own: a grab asked for on the program's connection
+    // would succeed over the program's own grab, and end it.
+    static xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection) != 0)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // A grab of our own succeeds only while no other client holds one.
+    xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
+        connection,
+        xcb_grab_pointer(connection, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                         XCB_CURRENT_TIME),
+        nullptr);
+    const bool held = reply == nullptr || reply->status != XCB_GRAB_STATUS_SUCCESS;
+    free(reply);
+    if (!held) {
+        // Let go, and know the server has done so before anything else clicks.
+        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+        free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    return held;
 }
 
 void PressKeys(const QString& keys)

@@ -16,7 +16,14 @@
 // the X server and the window manager.
 void XDo(const QStringList& arguments);
 void MoveMouse(QPoint at);
+// Clicks once the pointer is free (see PointerHeldElsewhere), so the click
+// goes where it points.
 void ClickAt(QPoint at, int clicks = 1);
+// Whether another client holds the pointer grabbed: a window manager still
+// handling a click on a frame (it focuses the window at the press and lets go
+// of the pointer only when it has handled the release). Every press and
+// release goes to that client meanwhile, whatever lies under the pointer.
+bool PointerHeldElsewhere();
 void PressKeys(const QString& keys);
 // The window that the window manager has given the focus.
 WId ManagerActiveWindow();
