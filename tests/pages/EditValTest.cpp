@@ -105,6 +105,14 @@ protected:
         QTest::keyClicks(editor->EditValue, keys);
     }
 
+    // Makes `window` the active window, for its widgets too, whose
+    // activation may trail the window's.
+    static void Activate(QWidget* window)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
+    }
+
     MessageRecorder boxes;
 };
 
@@ -488,11 +496,6 @@ TEST_F(EditVal, AWriteCutShortByADisconnectLeavesNoPauseForTheNextEdit)
 // activation without a click (coming back by keyboard) runs it as usual.
 TEST_F(EditVal, AClickOnTheEditorWhileAnotherWindowIsActiveIsNotUndoneByItsActivation)
 {
-    // Active for the widgets too, whose activation may trail the window's.
-    auto Activate = [](QWidget* window) {
-        window->activateWindow();
-        ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
-    };
     OpenEditorOn("2000"); // 12000, UNSIGNED16
     Activate(page);
     // The press reaches the editor before the editor is active.
@@ -531,10 +534,6 @@ TEST_F(EditVal, AClickOnTheEditorWhileAnotherWindowIsActiveIsNotUndoneByItsActiv
 // then the page is activated and the editor again, and Write is clicked.
 TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
 {
-    auto Activate = [](QWidget* window) {
-        window->activateWindow();
-        ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
-    };
     page->AddObjectRow("607A", "00", {"ParameterName=Target position", "AccessType=rww", "DataType=0x0004 (INTEGER32)"});
     ASSERT_TRUE(WaitUntil([&] { return !Cell(page, ColValue, RowOf(page, "607A")).empty(); }));
     const struct {
