@@ -816,13 +816,19 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
         {"on HEX, the main window active", true, First::Hex, {0x39, 0x30}},
         {"on Write after HEX, the main window active", true, First::WriteAfterHex, {0x57, 0x04}},
     };
+    // Types `text` over the field's, once the click into the field has
+    // reached it: keys sent before go to the widget that had the focus.
     auto typeOver = [&](const QString& text) {
-        PressKeys("ctrl+a");
-        XDo({"type", "--delay", "30", text});
-        EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == text; }))
-            << editor->EditValue->text().toStdString() << ", the focus on "
+        QLineEdit* field = editor->EditValue;
+        ASSERT_TRUE(WaitUntil([&] { return field->hasFocus() && editor->Editing; }))
+            << "the click into the field has not reached it: the focus on "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing")
             << ", the editor active for the manager: " << (ManagerActiveWindow() == editor->winId());
+        PressKeys("ctrl+a");
+        ASSERT_TRUE(WaitUntil([&] { return field->selectedText() == field->text(); }))
+            << "not all selected: " << field->selectedText().toStdString() << " of " << field->text().toStdString();
+        XDo({"type", "--delay", "30", text});
+        EXPECT_TRUE(WaitUntil([&] { return field->text() == text; })) << field->text().toStdString();
     };
     auto writes = [&] {
         int count = 0;
