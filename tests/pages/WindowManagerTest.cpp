@@ -123,6 +123,7 @@ protected:
     // through the program before the next.
     void DragWithMouse(QPoint grip, QPoint by)
     {
+        WaitForFreePointer();
         MoveMouse(grip);
         XDo({"mousedown", "1"});
         ProcessEventsFor(300);

@@ -20,13 +20,17 @@ void MoveMouse(QPoint at)
     XDo({"mousemove", QString::number(at.x()), QString::number(at.y())});
 }
 
-void ClickAt(QPoint at, int clicks)
+void WaitForFreePointer()
 {
     // A popup of the program's own holds the pointer, and takes the click.
     if (QApplication::activePopupWidget() == nullptr) {
-        EXPECT_TRUE(WaitUntil([] { return !PointerHeldElsewhere(); }))
-            << "another client holds the pointer: no click at " << at.x() << "," << at.y();
+        EXPECT_TRUE(WaitUntil([] { return !PointerHeldElsewhere(); })) << "another client holds the pointer";
     }
+}
+
+void ClickAt(QPoint at, int clicks)
+{
+    WaitForFreePointer();
     MoveMouse(at);
     XDo({"click", "--repeat", QString::number(clicks), "--delay", "60", "1"});
 }

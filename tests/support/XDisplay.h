@@ -16,9 +16,12 @@
 // the X server and the window manager.
 void XDo(const QStringList& arguments);
 void MoveMouse(QPoint at);
-// Clicks once the pointer is free (see PointerHeldElsewhere), so the click
-// goes where it points.
+// Clicks once the pointer is free (WaitForFreePointer), so the click goes
+// where it points.
 void ClickAt(QPoint at, int clicks = 1);
+// Waits until no other client holds the pointer (PointerHeldElsewhere),
+// before a press.
+void WaitForFreePointer();
 // Whether another client holds the pointer grabbed: a window manager still
 // handling a click on a frame (it focuses the window at the press and lets go
 // of the pointer only when it has handled the release). Every press and
