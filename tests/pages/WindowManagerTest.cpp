@@ -162,13 +162,14 @@ protected:
         const QModelIndex cell = page->Model()->index(RowOf(page, "2001") - 1, ColIndex);
         const QPoint onPage = page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(cell).center());
         ASSERT_FALSE(editor->WindowFrame().contains(onPage));
-        ClickAt(onPage);
-        // The page active for the manager and for the program both: the
-        // program asks the manager to activate a clicked window, and a
-        // request still on its way would otherwise follow the next click.
-        ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
-        ClickAt(TitleBarGrip(editor));
-        ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == editor->winId() && editor->isActiveWindow(); }));
+        // Each active for the manager and for the program both: the program
+        // asks the manager to activate a clicked window, and a request still
+        // on its way would otherwise follow the next click. The click on the
+        // title bar is no double click with the one on the page: fluxbox
+        // shades a window whose title bar is clicked soon after a click on
+        // another window.
+        ASSERT_NO_FATAL_FAILURE(ActivateByClick(page, onPage));
+        ASSERT_NO_FATAL_FAILURE(ActivateByClick(editor, TitleBarGrip(editor)));
     }
 
     // The object's help entry no longer starts its line: no help for it.
@@ -612,7 +613,8 @@ TEST_F(Recorded, TheEditorKeepsItsPlaceWhenItResizesItself)
         ClickAt(cancel);
         ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }))
             << "the editor is active: " << editor->isActiveWindow() << ", its place known: " << PlaceKnown(editor)
-            << ", on top at its Cancel button: " << (TopWindowAt(cancel) == editor);
+            << ", on top at its Cancel button: " << (TopWindowAt(cancel) == editor) << ", its state: "
+            << RunTool("xprop", {"-id", QString::number(editor->winId()), "_NET_WM_STATE"}).toStdString();
     }
 }
 
