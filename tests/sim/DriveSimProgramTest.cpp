@@ -298,10 +298,13 @@ TEST_F(DriveSimProgramTest, FaultFlagsMakeTheirOperationFail)
         SimProcess sim;
         Vorxmaster link;
         ASSERT_TRUE(StartLinked(sim, c.flags, link));
-        link.SetReceiveTimeout(150);
         if (c.flags[0] == "--silent-after") {
+            // Answered, however long a busy machine keeps the drive waiting.
+            link.SetReceiveTimeout(5000);
             EXPECT_TRUE(link.OpenSession());
         }
+        // Only failures are waited for from here: a short wait.
+        link.SetReceiveTimeout(150);
         EXPECT_FALSE(c.operation(link));
         link.ClosePort();
         sim.Signal(SIGTERM);
