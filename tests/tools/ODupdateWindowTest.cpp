@@ -282,7 +282,9 @@ TEST_F(ODupdate, ClosingTheProgramWhileASilentDriveSavesEndsTheWait)
     MainWindow->close();
     closed = true;
     EXPECT_FALSE(Connected);
-    EXPECT_TRUE(WaitUntil([] { return !LoaderBusy; }, 20000));
+    // The download ends, and then lets go of the link, which closes the
+    // port that the disconnect left to it.
+    EXPECT_TRUE(WaitUntil([] { return !LoaderBusy && !Link.IsOpen(); }, 20000));
     Link.processMessages = nullptr;
     EXPECT_LT(attempts, Link.saveTiming.attempts);
     EXPECT_LE(attemptsAfterClose, 1);
