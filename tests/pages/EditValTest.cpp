@@ -529,48 +529,56 @@ TEST_F(EditVal, AClickOnTheEditorWhileAnotherWindowIsActiveIsNotUndoneByItsActiv
 // Coming back to the editor puts the page's radix back, and the field's
 // text goes with it as a click on that radix's button converts it: Write
 // then sends the number the field shows, in the radix it shows. Each row
-// types a value in DEC and writes it, switches to HEX (and may type over the
-// hexadecimal text, as the user is still doing when the page is clicked),
-// then the page is activated and the editor again, and Write is clicked.
+// types a value in the page's radix and writes it, switches to the other
+// radix (and may type over that text, as the user is still doing when the
+// page is clicked), then the page is activated and the editor again, and
+// Write is clicked.
 TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
 {
     page->AddObjectRow("607A", "00", {"ParameterName=Target position", "AccessType=rww", "DataType=0x0004 (INTEGER32)"});
     ASSERT_TRUE(WaitUntil([&] { return !Cell(page, ColValue, RowOf(page, "607A")).empty(); }));
     const struct {
         const char* what;
+        bool pageInHex;
         const char* index;
-        QString written;    // typed in DEC and written first
-        QString typedInHex; // typed over the hexadecimal text, or nothing
-        QString hex;        // the field in HEX
+        QString written;      // typed in the page's radix and written first
+        QString typedInOther; // typed over the text in the other radix, or nothing
+        QString other;        // the field in the other radix
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"unsigned 16-bit", "2000", "1111", "", "457", {0x57, 0x04}},
-        {"a hexadecimal text with letters", "2000", "1119", "", "45F", {0x5F, 0x04}},
-        {"a signed entry holding a negative value", "607A", "-300", "", "FFFFFED4", {0xD4, 0xFE, 0xFF, 0xFF}},
+        {"unsigned 16-bit", false, "2000", "1111", "", "457", {0x57, 0x04}},
+        {"a hexadecimal text with letters", false, "2000", "1119", "", "45F", {0x5F, 0x04}},
+        {"a signed entry holding a negative value", false, "607A", "-300", "", "FFFFFED4", {0xD4, 0xFE, 0xFF, 0xFF}},
         // The drive's value typed again: the restarted mirroring keeps it.
-        {"a text still being typed", "2000", "1111", "457", "457", {0x57, 0x04}},
+        {"a text still being typed", false, "2000", "1111", "457", "457", {0x57, 0x04}},
+        // A decimal text read as hexadecimal would write 0x3000.
+        {"a page in HEX", true, "2000", "BB8", "", "3000", {0xB8, 0x0B}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.Clear();
+        if (c.pageInHex)
+            page->HEXClick();
+        QRadioButton* pageRadix = c.pageInHex ? editor->RadioHEX : editor->RadioDEC;
+        QRadioButton* otherRadix = c.pageInHex ? editor->RadioDEC : editor->RadioHEX;
         OpenEditorOn(c.index);
         TypeValue(c.written);
         QTest::keyClick(editor->EditValue, Qt::Key_Return);
         // The pause after the write is over: the mirroring runs again.
         ASSERT_TRUE(WaitUntil([&] { return !editor->WriteIssued && editor->UpDateTimer->isActive(); }));
-        QTest::mouseClick(editor->RadioHEX, Qt::LeftButton);
-        EXPECT_EQ(editor->EditValue->text().toUpper(), c.hex);
-        if (!c.typedInHex.isEmpty()) {
-            TypeValue(c.typedInHex);
+        QTest::mouseClick(otherRadix, Qt::LeftButton);
+        EXPECT_EQ(editor->EditValue->text().toUpper(), c.other);
+        if (!c.typedInOther.isEmpty()) {
+            TypeValue(c.typedInOther);
             ASSERT_TRUE(editor->Editing);
         }
         const int64_t value = editor->ObjectEditInfo.NumericValue;
 
         Activate(page);
         Activate(editor);
-        EXPECT_TRUE(editor->RadioDEC->isChecked());
-        EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, 10);
-        EXPECT_EQ(editor->EditValue->text(), c.written);
+        EXPECT_TRUE(pageRadix->isChecked());
+        EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, c.pageInHex ? 16 : 10);
+        EXPECT_EQ(editor->EditValue->text().toUpper(), c.written);
         EXPECT_EQ(static_cast<uint64_t>(editor->ObjectEditInfo.NumericValue) & 0xFFFFFFFF,
                   static_cast<uint64_t>(value) & 0xFFFFFFFF);
         drive.Sim().ClearTranscript();
@@ -580,17 +588,30 @@ TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
         EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
         QTest::mouseClick(editor->Cancel, Qt::LeftButton);
         ASSERT_FALSE(editor->isVisible());
+        if (c.pageInHex) {
+            page->DECClick();
+            ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, RowOf(page, "2001")) == "6000"; }));
+        }
     }
 
-    // Closed in HEX, it opens on a page in DEC with the page's text in DEC.
+    // Closed in HEX, it opens on a page in DEC with the page's text in DEC,
+    // from the opening on: before its activation has come.
     boxes.Clear();
     OpenEditorOn("2001");
     QTest::mouseClick(editor->RadioHEX, Qt::LeftButton);
     QTest::mouseClick(editor->Cancel, Qt::LeftButton);
     const std::vector<uint8_t> held = drive.Sim().Value(0x2001, 0);
-    OpenEditorOn("2001");
+    const int row = RowOf(page, "2001");
+    Activate(page);
+    QTest::mouseClick(page->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(page, row));
+    ASSERT_FALSE(editor->isActiveWindow());
+    page->GridDblClick();
     EXPECT_TRUE(editor->RadioDEC->isChecked());
-    EXPECT_EQ(editor->EditValue->text(), QString::fromStdString(Cell(page, ColValue, RowOf(page, "2001"))));
+    EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, 10);
+    EXPECT_EQ(editor->EditValue->text(), QString::fromStdString(Cell(page, ColValue, row)));
+    ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow() && editor->DisabledPageCode != 0; }));
+    EXPECT_TRUE(editor->RadioDEC->isChecked());
+    EXPECT_EQ(editor->EditValue->text(), QString::fromStdString(Cell(page, ColValue, row)));
     drive.Sim().ClearTranscript();
     QTest::mouseClick(editor->Write, Qt::LeftButton);
     EXPECT_EQ(WriteCount(drive.Sim()), 1);
