@@ -19,11 +19,12 @@
 #include "app/MainWindow.h"
 #include "app/Windows.h"
 #include "link/LinkState.h"
-#include "pages/HintFile.h"
 #include "link/Polling.h"
 #include "od/CODictionary.h"
 #include "pages/EdsDescription.h"
+#include "pages/HintFile.h"
 #include "pages/ParameterPage.h"
+#include "pages/WriteEncoding.h"
 #include "platform/MessageBox.h"
 #include "util/HexText.h"
 
@@ -274,12 +275,14 @@ void TWindowEditVal::FormActivate()
     TObjectEditInfo& info = ObjectEditInfo;
     // The page's radix comes back, and the field's text with it, converted
     // as a click on that radix's button converts it: Write reads the text in
-    // the radix the editor shows, so the two never disagree.
-    ShowRadixButton(info.PageRadix);
-    if (info.PageRadix == 10)
-        RadioDECClick();
-    else
-        RadioHEXClick();
+    // the radix the editor shows, so the two never disagree. A text that
+    // would not write the same number so converted (an empty one, no number
+    // of the entry, or one the entry cannot hold, which the button would
+    // cut) stays as it was typed, in its radix, and Write refuses it with the
+    // message it had before: the user never sees it converted.
+    const int radix = ConvertsToPageRadix() ? info.PageRadix : info.ViewRadix;
+    ShowRadixButton(radix);
+    SwitchViewTo(radix);
     const bool numeric = info.ValueClass != TValueClass::Textual;
     RadioHEX->setEnabled(numeric);
     RadioDEC->setEnabled(numeric);
@@ -296,6 +299,20 @@ void TWindowEditVal::FormActivate()
     }
     Cancel->setFocus();
     SetSourceGridEnabled(false);
+}
+
+bool TWindowEditVal::ConvertsToPageRadix() const
+{
+    const TObjectEditInfo& info = ObjectEditInfo;
+    if (info.ViewRadix == info.PageRadix)
+        return true;
+    ParameterPage* page = SourcePage();
+    GridRow cells;
+    if (page == nullptr || page->Rows().FindObject(info.Index, info.SubIndex, cells) < 0)
+        return false;
+    const std::string text = ToStd(EditValue->text());
+    const std::string converted = RadixSwitchedText(text, info.ValueClass, info.BitWidth, info.PageRadix);
+    return EncodesAlike(cells[ColType], text, info.ViewRadix, converted, info.PageRadix);
 }
 
 void TWindowEditVal::ShowRadixButton(int radix)
@@ -530,15 +547,8 @@ void TWindowEditVal::UpDateTimerTimer()
     TObjectEditInfo& info = ObjectEditInfo;
     info.PageRadix = static_cast<uint8_t>(page->Radix());
     const PageRows& rows = page->Rows();
-    int found = -1;
     GridRow cells;
-    for (int row = 1; row < rows.RowCount() && found < 0; ++row) {
-        cells = rows.Row(row);
-        uint32_t index = 0, subIndex = 0;
-        if (ScanHexField(cells[ColIndex], 4, index) && ScanHexField(cells[ColSub], 2, subIndex) &&
-            index == info.Index && subIndex == info.SubIndex)
-            found = row;
-    }
+    const int found = rows.FindObject(info.Index, info.SubIndex, cells);
     if (found < 0 || cells[ColValue] == "#ERROR") {
         UpDateTimer->stop();
         hide();
@@ -607,31 +617,24 @@ void TWindowEditVal::EditValueChange()
 
 void TWindowEditVal::RadioHEXClick()
 {
-    TObjectEditInfo& info = ObjectEditInfo;
-    if (info.ViewRadix == 16)
-        return;
-    info.ViewRadix = 16;
-    if (info.ValueClass == TValueClass::Textual)
-        return;
-    const uint64_t value = DecimalTextToUInt64(ToStd(EditValue->text()));
-    SetFieldText(QString::fromStdString(
-        CutHexToWidth(NumberToText(static_cast<int64_t>(value), info.ValueClass, 16), info.BitWidth)));
+    SwitchViewTo(16);
 }
 
 void TWindowEditVal::RadioDECClick()
 {
+    SwitchViewTo(10);
+}
+
+void TWindowEditVal::SwitchViewTo(int radix)
+{
     TObjectEditInfo& info = ObjectEditInfo;
-    if (info.ViewRadix == 10)
+    if (info.ViewRadix == radix)
         return;
-    info.ViewRadix = 10;
+    info.ViewRadix = static_cast<uint8_t>(radix);
     if (info.ValueClass == TValueClass::Textual)
         return;
-    int64_t value = static_cast<int64_t>(HexToUInt64(ToStd(EditValue->text()).c_str()));
-    const int width = info.BitWidth;
-    if (info.ValueClass == TValueClass::Signed && width > 0 && width < 64 &&
-        ((static_cast<uint64_t>(value) >> (width - 1)) & 1))
-        value = static_cast<int64_t>(static_cast<uint64_t>(value) | (~0ULL << width));
-    SetFieldText(QString::fromStdString(NumberToText(value, info.ValueClass, 10)));
+    SetFieldText(
+        QString::fromStdString(RadixSwitchedText(ToStd(EditValue->text()), info.ValueClass, info.BitWidth, radix)));
 }
 
 void TWindowEditVal::BitClick(int bit)

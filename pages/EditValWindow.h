@@ -85,6 +85,12 @@ private:
     // Checks the button of `radix` (10 or 16), and only that: the text and
     // ViewRadix are left to the caller.
     void ShowRadixButton(int radix);
+    // What a radix button does: ViewRadix becomes `radix`, and a number's
+    // text goes with it (RadixSwitchedText).
+    void SwitchViewTo(int radix);
+    // Whether the field's text, switched to the page's radix as its button
+    // switches it, writes the same number as it does now.
+    bool ConvertsToPageRadix() const;
     void SetClientHeight(int height);
     enum class HintLookup { Found, NotFound, Unreadable, NoMemory };
     // Puts the edited object's help text into Help and sets the height by

@@ -30,6 +30,20 @@ GridRow PageRows::Row(int row) const
     return m_rows[row];
 }
 
+int PageRows::FindObject(uint32_t index, uint32_t subIndex, GridRow& cells) const
+{
+    std::lock_guard lock(m_lock);
+    for (size_t row = 1; row < m_rows.size(); ++row) {
+        uint32_t rowIndex = 0, rowSub = 0;
+        if (ScanHexField(m_rows[row][ColIndex], 4, rowIndex) && ScanHexField(m_rows[row][ColSub], 2, rowSub) &&
+            rowIndex == index && rowSub == subIndex) {
+            cells = m_rows[row];
+            return static_cast<int>(row);
+        }
+    }
+    return -1;
+}
+
 void PageRows::SetRowCount(int count)
 {
     if (count < 2)

@@ -25,6 +25,10 @@ public:
     int RowCount() const;
     std::string Cell(int column, int row) const; // empty outside the grid
     GridRow Row(int row) const;
+    // The first object row, from row 1 down, whose index and subindex cells
+    // read as hexadecimal (up to 4 and 2 digits) name the object; -1 when no
+    // row does. Its cells in `cells`.
+    int FindObject(uint32_t index, uint32_t subIndex, GridRow& cells) const;
 
     // Changes of the rows (GUI thread, between SuspendPolling and ResumePolling).
     // Each bumps the generation, so a value read before the change never lands.

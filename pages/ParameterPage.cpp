@@ -510,16 +510,8 @@ void ParameterPage::WriteValue()
     if (!WindowEditVal)
         return;
     const TObjectEditInfo& info = WindowEditVal->ObjectEditInfo;
-    const PageRows& rows = Rows();
-    int found = -1;
     GridRow cells;
-    for (int row = 1; row < rows.RowCount() && found < 0; ++row) {
-        cells = rows.Row(row);
-        uint32_t index = 0, subIndex = 0;
-        if (RowObject(cells, index, subIndex) && index == info.Index && subIndex == info.SubIndex)
-            found = row;
-    }
-    if (found < 0 || cells[ColValue] == "#ERROR") {
+    if (Rows().FindObject(info.Index, info.SubIndex, cells) < 0 || cells[ColValue] == "#ERROR") {
         ShowMessageBox(this, "Access denied.", "Warning", MessageIcon::Error);
         return;
     }

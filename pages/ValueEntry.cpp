@@ -70,6 +70,18 @@ std::string CutHexToWidth(const std::string& text, int bitWidth)
     return text.size() <= keep ? text : text.substr(text.size() - keep);
 }
 
+std::string RadixSwitchedText(const std::string& text, TValueClass valueClass, int bitWidth, int toRadix)
+{
+    if (valueClass == TValueClass::Textual)
+        return text;
+    if (toRadix == 16)
+        return CutHexToWidth(NumberToText(static_cast<int64_t>(DecimalTextToUInt64(text)), valueClass, 16), bitWidth);
+    uint64_t value = HexToUInt64(text.c_str());
+    if (valueClass == TValueClass::Signed && bitWidth > 0 && bitWidth < 64 && ((value >> (bitWidth - 1)) & 1))
+        value |= ~0ULL << bitWidth;
+    return NumberToText(static_cast<int64_t>(value), valueClass, 10);
+}
+
 std::string FilterValueText(std::string_view text, uint32_t valueClass, int radix)
 {
     if (text.empty())

@@ -30,6 +30,13 @@ std::string NumberToText(int64_t value, TValueClass valueClass, int radix);
 // The last bitWidth/4 characters of a hexadecimal text (a shorter text whole).
 std::string CutHexToWidth(const std::string& text, int bitWidth);
 
+// What a radix button makes of the field's `text` when it switches the view
+// to `toRadix`: to 16 it reads the text as decimal and keeps the last
+// bitWidth/4 hexadecimal digits; to 10 it reads the text as hexadecimal and
+// writes it in decimal, a Signed value sign-extended from its width. A
+// Textual text stays as it is.
+std::string RadixSwitchedText(const std::string& text, TValueClass valueClass, int bitWidth, int toRadix);
+
 // The characters the value field keeps, after turning the text to upper case.
 std::string FilterValueText(std::string_view text, uint32_t valueClass, int radix);
 // How many characters a Signed or Unsigned text may have: 3/2, 5/4, 8/6,

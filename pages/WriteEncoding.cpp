@@ -1,5 +1,6 @@
 #include "pages/WriteEncoding.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -205,6 +206,14 @@ EncodeResult EncodeWriteValue(std::string_view typeText, std::string_view valueT
         return EncodeResult::Encoded;
     }
     return EncodeResult::Unsupported;
+}
+
+bool EncodesAlike(std::string_view typeText, std::string_view text, int radix, std::string_view other, int otherRadix)
+{
+    COData first, second;
+    return EncodeWriteValue(typeText, text, radix, first) == EncodeResult::Encoded &&
+           EncodeWriteValue(typeText, other, otherRadix, second) == EncodeResult::Encoded &&
+           first.Size == second.Size && std::equal(first.Data, first.Data + first.Size, second.Data);
 }
 
 unsigned NarrowestWriteSize(std::string_view typeText, unsigned encodedSize)

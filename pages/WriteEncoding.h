@@ -22,6 +22,10 @@ enum class EncodeResult {
 // sign-extended to the bytes written. REAL32 and REAL64 are decimal.
 EncodeResult EncodeWriteValue(std::string_view typeText, std::string_view valueText, int radix, COData& out);
 
+// Whether `text` in `radix` and `other` in `otherRadix` both encode for the
+// type, and to the same bytes: a Write of either sends the same value.
+bool EncodesAlike(std::string_view typeText, std::string_view text, int radix, std::string_view other, int otherRadix);
+
 // The fewest bytes a drive may take the encoded value of the type in: the
 // type's own width for integers (3 for a 24-bit type held in 4 bytes, 5 to
 // 7 for 40- to 56-bit types held in 8), the encoded size otherwise.

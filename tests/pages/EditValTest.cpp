@@ -15,22 +15,10 @@
 #include <unistd.h>
 
 #include "app/MainWindow.h"
-#include "link/LinkProtocol.h"
 #include "od/CODictionary.h"
-#include "pages/EditValWindow.h"
-#include "pages/PageTestSupport.h"
-#include "platform/Desktop.h"
-#include "sim/DriveSim.h"
+#include "pages/EditValFixture.h"
 
 namespace {
-
-int WriteCount(DriveSim& sim)
-{
-    int writes = 0;
-    for (const SimExchange& exchange : sim.Transcript())
-        writes += exchange.Command == LinkProtocol::CmdWriteObject;
-    return writes;
-}
 
 // Counts the opens of one file. An open and its close are watched both: the
 // kernel folds an event into an unread one just like it.
@@ -68,53 +56,6 @@ QColor Background(QLabel* label)
     return label->palette().color(QPalette::Window);
 }
 
-class EditVal : public DriverPageTest {
-protected:
-    void SetUp() override
-    {
-        DriverPageTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        page->ShowForm();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
-        ASSERT_TRUE(WaitUntil([this] { return Cell(page, ColValue, RowOf(page, "2000")) == "12000"; }));
-    }
-    void TearDown() override
-    {
-        SetDesktopHooks({});
-        DriverPageTest::TearDown();
-    }
-
-    // A real double click on the row, with the cursor at (300, 200), where
-    // the editor fits on the offscreen platform's 800 x 600 screen.
-    void OpenEditorOn(const std::string& index, const std::string& sub = "00")
-    {
-        const int row = RowOf(page, index, sub);
-        ASSERT_GT(row, 0) << index;
-        QCursor::setPos(300, 200);
-        DoubleClickRow(page, row);
-        ASSERT_TRUE(WaitUntil([this] { return editor->isVisible() && editor->DisabledPageCode != 0; }));
-    }
-
-    // A real click into the value field, then the keys typed over its text.
-    void TypeValue(const QString& keys)
-    {
-        QTest::mouseClick(editor->EditValue, Qt::LeftButton);
-        editor->EditValue->selectAll();
-        QTest::keyClick(editor->EditValue, Qt::Key_Delete);
-        QTest::keyClicks(editor->EditValue, keys);
-    }
-
-    // Makes `window` the active window, for its widgets too, whose
-    // activation may trail the window's.
-    static void Activate(QWidget* window)
-    {
-        window->activateWindow();
-        ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
-    }
-
-    MessageRecorder boxes;
-};
 
 } // namespace
 
@@ -532,7 +473,9 @@ TEST_F(EditVal, AClickOnTheEditorWhileAnotherWindowIsActiveIsNotUndoneByItsActiv
 // types a value in the page's radix and writes it, switches to the other
 // radix (and may type over that text, as the user is still doing when the
 // page is clicked), then the page is activated and the editor again, and
-// Write is clicked.
+// Write is clicked. A text that would not write the same number converted
+// stays as typed, in its radix: a first click on Write, which comes back to
+// the editor at its press, gives the message the active editor gave.
 TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
 {
     page->AddObjectRow("607A", "00", {"ParameterName=Target position", "AccessType=rww", "DataType=0x0004 (INTEGER32)"});
@@ -541,18 +484,24 @@ TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
         const char* what;
         bool pageInHex;
         const char* index;
-        QString written;      // typed in the page's radix and written first
-        QString typedInOther; // typed over the text in the other radix, or nothing
-        QString other;        // the field in the other radix
+        QString written;           // typed in the page's radix and written first
+        const char* typedInOther;  // typed over the text in the other radix (empty: cleared), or nothing
+        QString other;             // the field in the other radix
         std::vector<uint8_t> bytes;
+        QString message;           // the active editor's message, for a text that stays as typed
     } cases[] = {
-        {"unsigned 16-bit", false, "2000", "1111", "", "457", {0x57, 0x04}},
-        {"a hexadecimal text with letters", false, "2000", "1119", "", "45F", {0x5F, 0x04}},
-        {"a signed entry holding a negative value", false, "607A", "-300", "", "FFFFFED4", {0xD4, 0xFE, 0xFF, 0xFF}},
+        {"unsigned 16-bit", false, "2000", "1111", nullptr, "457", {0x57, 0x04}, ""},
+        {"a hexadecimal text with letters", false, "2000", "1119", nullptr, "45F", {0x5F, 0x04}, ""},
+        {"a signed entry holding a negative value", false, "607A", "-300", nullptr, "FFFFFED4", {0xD4, 0xFE, 0xFF, 0xFF}, ""},
         // The drive's value typed again: the restarted mirroring keeps it.
-        {"a text still being typed", false, "2000", "1111", "457", "457", {0x57, 0x04}},
+        {"a text still being typed", false, "2000", "1111", "457", "457", {0x57, 0x04}, ""},
         // A decimal text read as hexadecimal would write 0x3000.
-        {"a page in HEX", true, "2000", "BB8", "", "3000", {0xB8, 0x0B}},
+        {"a page in HEX", true, "2000", "BB8", nullptr, "3000", {0xB8, 0x0B}, ""},
+        // Converted, 70000 would have been cut to 1170 and written.
+        {"a number the entry cannot hold, on a page in HEX", true, "2000", "BB8", "70000", "70000", {0xB8, 0x0B},
+         "Value out of range."},
+        // Converted, the empty text would have been written as 0.
+        {"an emptied field", false, "2000", "1111", "", "", {0x57, 0x04}, "Value is not a number."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -567,25 +516,43 @@ TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
         // The pause after the write is over: the mirroring runs again.
         ASSERT_TRUE(WaitUntil([&] { return !editor->WriteIssued && editor->UpDateTimer->isActive(); }));
         QTest::mouseClick(otherRadix, Qt::LeftButton);
-        EXPECT_EQ(editor->EditValue->text().toUpper(), c.other);
-        if (!c.typedInOther.isEmpty()) {
+        if (c.typedInOther != nullptr) {
             TypeValue(c.typedInOther);
             ASSERT_TRUE(editor->Editing);
         }
+        EXPECT_EQ(editor->EditValue->text().toUpper(), c.other);
         const int64_t value = editor->ObjectEditInfo.NumericValue;
+        const std::vector<uint8_t> held = drive.Sim().Value(static_cast<uint16_t>(std::stoul(c.index, nullptr, 16)), 0);
+        drive.Sim().ClearTranscript();
 
         Activate(page);
-        Activate(editor);
-        EXPECT_TRUE(pageRadix->isChecked());
-        EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, c.pageInHex ? 16 : 10);
-        EXPECT_EQ(editor->EditValue->text().toUpper(), c.written);
-        EXPECT_EQ(static_cast<uint64_t>(editor->ObjectEditInfo.NumericValue) & 0xFFFFFFFF,
-                  static_cast<uint64_t>(value) & 0xFFFFFFFF);
-        drive.Sim().ClearTranscript();
-        QTest::mouseClick(editor->Write, Qt::LeftButton);
-        EXPECT_EQ(WriteCount(drive.Sim()), 1);
+        if (c.message.isEmpty()) {
+            Activate(editor);
+            EXPECT_TRUE(pageRadix->isChecked());
+            EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, c.pageInHex ? 16 : 10);
+            EXPECT_EQ(editor->EditValue->text().toUpper(), c.written);
+            EXPECT_EQ(static_cast<uint64_t>(editor->ObjectEditInfo.NumericValue) & 0xFFFFFFFF,
+                      static_cast<uint64_t>(value) & 0xFFFFFFFF);
+            QTest::mouseClick(editor->Write, Qt::LeftButton);
+            EXPECT_EQ(WriteCount(drive.Sim()), 1);
+            EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+        } else {
+            // Between the return and the Write no event is handled: no
+            // mirroring tick can put the drive's value into the field.
+            QTest::mouseClick(editor->Write, Qt::LeftButton);
+            EXPECT_EQ(WriteCount(drive.Sim()), 0);
+            ASSERT_EQ(boxes.Boxes.size(), 1u) << boxes.Texts().join("|").toStdString();
+            EXPECT_EQ(boxes.Boxes[0].Text, c.message);
+            EXPECT_EQ(boxes.Boxes[0].Owner, MainWindow);
+            // Still as typed, in the radix it was typed in.
+            EXPECT_TRUE(otherRadix->isChecked());
+            EXPECT_FALSE(pageRadix->isChecked());
+            EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, c.pageInHex ? 10 : 16);
+            EXPECT_EQ(editor->EditValue->text().toUpper(), c.other);
+            EXPECT_EQ(drive.Sim().Value(static_cast<uint16_t>(std::stoul(c.index, nullptr, 16)), 0), held);
+            Activate(editor);
+        }
         EXPECT_EQ(drive.Sim().Value(static_cast<uint16_t>(std::stoul(c.index, nullptr, 16)), 0), c.bytes);
-        EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
         QTest::mouseClick(editor->Cancel, Qt::LeftButton);
         ASSERT_FALSE(editor->isVisible());
         if (c.pageInHex) {

@@ -463,3 +463,41 @@ TEST(WriteEncoding, NeverWritesACutWrappedOrHalfReadValue)
     EXPECT_STREQ(EncodeResultMessage(R::OutOfRange), "Value out of range.");
     EXPECT_STREQ(EncodeResultMessage(R::Unsupported), "Edit value metod don't support this data type.");
 }
+
+// A radix button's text in the other radix, and whether it writes what the
+// text it replaces writes: the editor's return to the page's radix takes it
+// only then.
+TEST(WriteEncoding, ARadixSwitchKeepsTheNumberOnlyWhereTheEntryHoldsIt)
+{
+    const struct {
+        const char* Type;
+        const char* Text;
+        int From;
+        const char* Switched;
+        bool Alike;
+    } cases[] = {
+        {"UNSIGNED16", "1111", 10, "457", true},
+        {"UNSIGNED16", "45F", 16, "1119", true},
+        {"UNSIGNED16", "70000", 10, "1170", false},  // cut to the width
+        {"UNSIGNED16", "", 10, "0", false},
+        {"UNSIGNED16", "", 16, "0", false},
+        {"UNSIGNED8", "FF", 16, "255", true},
+        {"INTEGER16", "FED4", 16, "-300", true},
+        {"INTEGER16", "fffffffffffffed4", 16, "-300", true},  // the page's text of -300
+        {"INTEGER16", "-40000", 10, "63c0", false},
+        {"INTEGER16", "-", 10, "0", false},
+        {"INTEGER32", "-300", 10, "fffffed4", true},
+        {"UNSIGNED64", "18446744073709551615", 10, "ffffffffffffffff", true},
+        {"REAL32", "2.5", 10, "2.5", true},
+        {"REAL32", "1E", 10, "1E", false},
+        {"VISEBLE STRING", "12", 10, "12", false},
+    };
+    for (const auto& c : cases) {
+        const int to = c.From == 10 ? 16 : 10;
+        uint8_t width = 0;
+        BitWidthOfType(c.Type, width);
+        const std::string switched = RadixSwitchedText(c.Text, ClassOfType(c.Type), width, to);
+        EXPECT_EQ(switched, c.Switched) << c.Type << " " << c.Text;
+        EXPECT_EQ(EncodesAlike(c.Type, c.Text, c.From, switched, to), c.Alike) << c.Type << " " << c.Text;
+    }
+}

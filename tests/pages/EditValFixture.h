@@ -1,0 +1,86 @@
+// The value editor's tests against the simulated drive and the real polling
+// thread: the driver configuration page showing, and the user's ways with
+// the editor (a double click on a row, typing over the field, activating a
+// window).
+#pragma once
+
+#include <QCursor>
+#include <QLineEdit>
+#include <QTest>
+
+#include "link/LinkProtocol.h"
+#include "pages/EditValWindow.h"
+#include "pages/PageTestSupport.h"
+#include "platform/Desktop.h"
+#include "sim/DriveSim.h"
+
+// The writes among the exchanges the drive keeps.
+inline int WriteCount(DriveSim& sim)
+{
+    int writes = 0;
+    for (const SimExchange& exchange : sim.Transcript())
+        writes += exchange.Command == LinkProtocol::CmdWriteObject;
+    return writes;
+}
+
+// Clears the drive's transcript once no write is still being served. The
+// host has the drive's last answer before the drive has closed the
+// exchange, and a clear keeps an exchange still open: a count right after a
+// write would take that write in.
+inline void ClearTranscriptAfterWrites(DriveSim& sim)
+{
+    EXPECT_TRUE(WaitUntil([&sim] {
+        const std::vector<SimExchange> exchanges = sim.Transcript();
+        return exchanges.empty() || exchanges.back().Finished ||
+               exchanges.back().Command != LinkProtocol::CmdWriteObject;
+    }));
+    sim.ClearTranscript();
+}
+
+class EditVal : public DriverPageTest {
+protected:
+    void SetUp() override
+    {
+        DriverPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        page->ShowForm();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+        ASSERT_TRUE(WaitUntil([this] { return Cell(page, ColValue, RowOf(page, "2000")) == "12000"; }));
+    }
+    void TearDown() override
+    {
+        SetDesktopHooks({});
+        DriverPageTest::TearDown();
+    }
+
+    // A real double click on the row, with the cursor at (300, 200), where
+    // the editor fits on the offscreen platform's 800 x 600 screen.
+    void OpenEditorOn(const std::string& index, const std::string& sub = "00")
+    {
+        const int row = RowOf(page, index, sub);
+        ASSERT_GT(row, 0) << index;
+        QCursor::setPos(300, 200);
+        DoubleClickRow(page, row);
+        ASSERT_TRUE(WaitUntil([this] { return editor->isVisible() && editor->DisabledPageCode != 0; }));
+    }
+
+    // A real click into the value field, then the keys typed over its text.
+    void TypeValue(const QString& keys)
+    {
+        QTest::mouseClick(editor->EditValue, Qt::LeftButton);
+        editor->EditValue->selectAll();
+        QTest::keyClick(editor->EditValue, Qt::Key_Delete);
+        QTest::keyClicks(editor->EditValue, keys);
+    }
+
+    // Makes `window` the active window, for its widgets too, whose
+    // activation may trail the window's.
+    static void Activate(QWidget* window)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
+    }
+
+    MessageRecorder boxes;
+};
