@@ -118,7 +118,10 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs)
     while (!condition()) {
         if (clock.elapsed() > timeoutMs)
             return condition();
+        // What is already on its way (an activation) needs no sleep.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (condition())
+            break;
         QThread::msleep(2);
     }
     return true;
