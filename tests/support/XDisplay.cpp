@@ -23,9 +23,16 @@ void MoveMouse(QPoint at)
 void WaitForFreePointer()
 {
     // A popup of the program's own holds the pointer, and takes the click.
-    if (QApplication::activePopupWidget() == nullptr) {
-        EXPECT_TRUE(WaitUntil([] { return !PointerHeldElsewhere(); })) << "another client holds the pointer";
-    }
+    if (QApplication::activePopupWidget() != nullptr)
+        return;
+    std::optional<bool> held;
+    const bool released = WaitUntil([&held] {
+        held = PointerHeldElsewhere();
+        return held != true;
+    });
+    ASSERT_TRUE(held.has_value()) << "cannot ask the X server of DISPLAY=" << qgetenv("DISPLAY").toStdString()
+                                  << " whether another client holds the pointer";
+    EXPECT_TRUE(released) << "another client holds the pointer";
 }
 
 void ClickAt(QPoint at, int clicks)
@@ -35,13 +42,13 @@ void ClickAt(QPoint at, int clicks)
     XDo({"click", "--repeat", QString::number(clicks), "--delay", "60", "1"});
 }
 
-bool PointerHeldElsewhere()
+std::optional<bool> PointerHeldElsewhere()
 {
     // A connection of its own: a grab asked for on the program's connection
     // would succeed over the program's own grab, and end it.
     static xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection) != 0)
-        return false;
+        return std::nullopt;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     // A grab of our own succeeds only while no other client holds one.
     xcb_grab_pointer_reply_t* reply = xcb_grab_pointer_reply(
@@ -49,7 +56,9 @@ bool PointerHeldElsewhere()
         xcb_grab_pointer(connection, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
                          XCB_CURRENT_TIME),
         nullptr);
-    const bool held = reply == nullptr || reply->status != XCB_GRAB_STATUS_SUCCESS;
+    if (reply == nullptr)
+        return std::nullopt;
+    const bool held = reply->status != XCB_GRAB_STATUS_SUCCESS;
     free(reply);
     if (!held) {
         // Let go, and know the server has done so before anything else clicks.

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 // Runs xdotool on the test's display; its events reach the program through
 // the X server and the window manager.
@@ -20,13 +21,16 @@ void MoveMouse(QPoint at);
 // where it points.
 void ClickAt(QPoint at, int clicks = 1);
 // Waits until no other client holds the pointer (PointerHeldElsewhere),
-// before a press.
+// before a press. A test that cannot ask the X server fails: its clicks
+// would go ahead without the wait.
 void WaitForFreePointer();
 // Whether another client holds the pointer grabbed: a window manager still
 // handling a click on a frame (it focuses the window at the press and lets go
 // of the pointer only when it has handled the release). Every press and
 // release goes to that client meanwhile, whatever lies under the pointer.
-bool PointerHeldElsewhere();
+// Nothing when the X server cannot be asked (no connection to the display
+// of DISPLAY, or the request failed).
+std::optional<bool> PointerHeldElsewhere();
 void PressKeys(const QString& keys);
 // The window that the window manager has given the focus.
 WId ManagerActiveWindow();
