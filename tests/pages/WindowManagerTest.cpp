@@ -798,22 +798,26 @@ struct EditorEvents : QObject {
 // typing, a click on a bit toggles it, a click on HEX leaves HEX, and a
 // click on Write sends the number the field shows (a value written and then
 // shown in HEX, which the activation turns back into the page's DEC). Write
-// then brings the drive the exact value.
+// then brings the drive the exact value. A number typed in DEC that the
+// entry cannot hold stays as typed on a page in HEX, and a first click on
+// Write refuses it as the active editor does.
 TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
 {
     ASSERT_NO_FATAL_FAILURE(ShowMainWindowAndPage());
     const int row = RowOf(page, "2000");  // UNSIGNED16
-    enum class First { Field, Bit0, Hex, WriteAfterHex };
+    enum class First { Field, Bit0, Hex, WriteAfterHex, WriteOutOfRange };
     const struct {
         const char* what;
         bool mainWindowActive;  // otherwise the page
         First first;
-        std::vector<uint8_t> written;
+        std::vector<uint8_t> written;  // what the drive holds at the end
     } cases[] = {
         {"into the field, the page active", false, First::Field, {0xD2, 0x04}},     // 1234
         {"on bit 0, the page active", false, First::Bit0, {0xE1, 0x2E}},            // 12001
         {"on HEX, the page active", false, First::Hex, {0x39, 0x30}},               // 0x3039
         {"on Write after HEX, the page active", false, First::WriteAfterHex, {0x57, 0x04}},  // 1111
+        {"on Write with 70000 typed in DEC on a page in HEX, the page active", false, First::WriteOutOfRange,
+         {0xE0, 0x2E}},  // 12000 kept
         {"into the field, the main window active", true, First::Field, {0xD2, 0x04}},
         {"on bit 0, the main window active", true, First::Bit0, {0xE1, 0x2E}},
         {"on HEX, the main window active", true, First::Hex, {0x39, 0x30}},
@@ -845,14 +849,28 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
                 return window->objectName().toStdString();
         return "window " + std::to_string(id);
     };
+    // What Write reads: the field and its radix when the button is let go.
+    QString fieldAtRelease;
+    bool decAtRelease = false;
+    QObject watch;  // the capture ends with the test
+    QObject::connect(editor->Write, &QPushButton::released, &watch, [&] {
+        fieldAtRelease = editor->EditValue->text();
+        decAtRelease = editor->RadioDEC->isChecked();
+    });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        boxes.Clear();
+        const bool pageInHex = c.first == First::WriteOutOfRange;
         drive.Sim().SetValue(0x2000, 0, {0xE0, 0x2E});  // 12000
-        ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "12000"; }));
+        if (pageInHex)
+            page->HEXClick();
+        ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == (pageInHex ? "2ee0" : "12000"); }));
         ASSERT_NO_FATAL_FAILURE(OpenEditorOn(page, "2000"));
-        if (c.first == First::WriteAfterHex) {
+        if (c.first == First::WriteAfterHex || c.first == First::WriteOutOfRange) {
             // Clicked where it settles, not where the manager first put it.
             ASSERT_NO_FATAL_FAILURE(SettleWhereItOpens());
+        }
+        if (c.first == First::WriteAfterHex) {
             ClickAt(CentreOf(editor->EditValue));
             typeOver("1111");
             ClickAt(CentreOf(editor->Write));
@@ -863,40 +881,76 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             ASSERT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "457"; }))
                 << editor->EditValue->text().toStdString();
         }
-        if (c.mainWindowActive) {
-            ASSERT_NO_FATAL_FAILURE(ActivateByClick(MainWindow, onMainWindow));
-        } else {
-            ASSERT_NO_FATAL_FAILURE(ActivateByClick(page, TitleBarGrip(page)));
+        // A mirroring tick may come between the press on Write and its
+        // release, and put the drive's value into the field: then that is
+        // what Write reads and sends, and the click is given again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (c.first == First::WriteOutOfRange) {
+                ClickAt(CentreOf(editor->RadioDEC));
+                ASSERT_TRUE(WaitUntil([&] { return editor->RadioDEC->isChecked(); }));
+                ClickAt(CentreOf(editor->EditValue));
+                typeOver("70000");
+                ASSERT_TRUE(editor->RadioDEC->isChecked());
+            }
+            if (c.mainWindowActive) {
+                ASSERT_NO_FATAL_FAILURE(ActivateByClick(MainWindow, onMainWindow));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(ActivateByClick(page, TitleBarGrip(page)));
+            }
+            EditorEvents reached;
+            editor->windowHandle()->installEventFilter(&reached);
+            editor->installEventFilter(&reached);
+            // The transcript keeps the latest exchanges only: the polling's
+            // reads would push an older write out.
+            drive.Sim().ClearTranscript();
+            fieldAtRelease.clear();
+            switch (c.first) {
+            case First::Field:
+                ClickAt(CentreOf(editor->EditValue));
+                break;
+            case First::Bit0:
+                ClickAt(CentreOf(editor->Bits[0]));
+                break;
+            case First::Hex:
+                ClickAt(CentreOf(editor->RadioHEX));
+                break;
+            case First::WriteAfterHex:
+            case First::WriteOutOfRange:
+                ClickAt(CentreOf(editor->Write));
+                break;
+            }
+            const bool active =
+                WaitUntil([&] { return ManagerActiveWindow() == editor->winId() && editor->isActiveWindow(); });
+            editor->windowHandle()->removeEventFilter(&reached);
+            editor->removeEventFilter(&reached);
+            ASSERT_TRUE(active) << "active for the manager: " << windowName(ManagerActiveWindow())
+                                << ", for the program: "
+                                << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                                                 : "none")
+                                << "; the editor had " << reached.presses << " presses, " << reached.releases
+                                << " releases and " << reached.activations << " activations";
+            if (c.first != First::WriteOutOfRange)
+                break;
+            ASSERT_TRUE(WaitUntil([&] { return !fieldAtRelease.isEmpty(); })) << "the click on Write never let go";
+            const bool ticked = fieldAtRelease.toUpper() == (decAtRelease ? "12000" : "2EE0");
+            if (!ticked) {
+                EXPECT_EQ(fieldAtRelease, "70000") << "at the release of Write";
+                EXPECT_TRUE(decAtRelease) << "HEX at the release of Write";
+                EXPECT_TRUE(WaitUntil([&] { return !boxes.Boxes.empty(); }));
+                EXPECT_EQ(boxes.Texts().join("|"), "Value out of range.");
+                EXPECT_EQ(writes(), 0);
+                EXPECT_EQ(editor->EditValue->text(), "70000");
+                EXPECT_TRUE(editor->RadioDEC->isChecked());
+                break;
+            }
+            // Let go after the drive's value came back into the field.
+            ASSERT_TRUE(WaitUntil([&] { return writes() == 1; })) << fieldAtRelease.toStdString();
+            ASSERT_NE(attempt, 2) << "a mirroring tick came between the press on Write and its release every time";
+            ASSERT_TRUE(WaitUntil([&] { return !editor->WriteIssued && editor->UpDateTimer->isActive(); }));
+            boxes.Clear();
         }
-        EditorEvents reached;
-        editor->windowHandle()->installEventFilter(&reached);
-        editor->installEventFilter(&reached);
-        // The transcript keeps the latest exchanges only: the polling's
-        // reads would push an older write out.
-        drive.Sim().ClearTranscript();
-        switch (c.first) {
-        case First::Field:
-            ClickAt(CentreOf(editor->EditValue));
-            break;
-        case First::Bit0:
-            ClickAt(CentreOf(editor->Bits[0]));
-            break;
-        case First::Hex:
-            ClickAt(CentreOf(editor->RadioHEX));
-            break;
-        case First::WriteAfterHex:
-            ClickAt(CentreOf(editor->Write));
-            break;
-        }
-        const bool active =
-            WaitUntil([&] { return ManagerActiveWindow() == editor->winId() && editor->isActiveWindow(); });
-        editor->windowHandle()->removeEventFilter(&reached);
-        editor->removeEventFilter(&reached);
-        ASSERT_TRUE(active) << "active for the manager: " << windowName(ManagerActiveWindow()) << ", for the program: "
-                            << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
-                                                             : "none")
-                            << "; the editor had " << reached.presses << " presses, " << reached.releases
-                            << " releases and " << reached.activations << " activations";
+        if (HasFatalFailure())
+            return;
         // Long enough for a mirroring restarted after the click to have
         // taken the page's value again.
         ProcessEventsFor(500);
@@ -920,14 +974,22 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             EXPECT_TRUE(editor->RadioDEC->isChecked());
             EXPECT_EQ(editor->EditValue->text(), "1111");
             break;
+        case First::WriteOutOfRange:
+            break;
         }
-        if (c.first != First::WriteAfterHex)
-            ClickAt(CentreOf(editor->Write));
-        EXPECT_TRUE(WaitUntil([&] { return writes() == 1; })) << writes() << " writes";
+        if (c.first == First::WriteOutOfRange) {
+            EXPECT_EQ(writes(), 0);
+        } else {
+            if (c.first != First::WriteAfterHex)
+                ClickAt(CentreOf(editor->Write));
+            EXPECT_TRUE(WaitUntil([&] { return writes() == 1; })) << writes() << " writes";
+            EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+        }
         EXPECT_EQ(drive.Sim().Value(0x2000, 0), c.written) << "the drive holds " << Cell(page, ColValue, row);
-        EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
         ClickAt(CentreOf(editor->Cancel));
         ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
+        if (pageInHex)
+            page->DECClick();
     }
 }
 
