@@ -6,6 +6,8 @@
 
 #include <QCursor>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include "link/LinkProtocol.h"
@@ -36,6 +38,27 @@ inline void ClearTranscriptAfterWrites(DriveSim& sim)
     }));
     sim.ClearTranscript();
 }
+
+// What Write read and what it left: the field's text and whether DEC
+// showed, at the release of Write (what WriteClick reads) and right after
+// its write, before a mirroring tick that comes later can change them.
+struct WriteWatch : QObject {
+    struct Shown {
+        bool Seen = false;
+        QString Text;
+        bool Dec = false;
+    };
+    Shown AtRelease, AfterWrite;
+
+    explicit WriteWatch(TWindowEditVal* editor)
+    {
+        auto shown = [editor] { return Shown{true, editor->EditValue->text(), editor->RadioDEC->isChecked()}; };
+        connect(editor->Write, &QPushButton::released, this, [this, shown] { AtRelease = shown(); });
+        // Connected after the editor's own handler: runs once Write has written.
+        connect(editor->Write, &QPushButton::clicked, this, [this, shown] { AfterWrite = shown(); });
+    }
+    void Clear() { AtRelease = AfterWrite = {}; }
+};
 
 class EditVal : public DriverPageTest {
 protected:

@@ -539,6 +539,7 @@ TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
         } else {
             // Between the return and the Write no event is handled: no
             // mirroring tick can put the drive's value into the field.
+            WriteWatch write(editor);
             QTest::mouseClick(editor->Write, Qt::LeftButton);
             EXPECT_EQ(WriteCount(drive.Sim()), 0);
             ASSERT_EQ(boxes.Boxes.size(), 1u) << boxes.Texts().join("|").toStdString();
@@ -548,7 +549,9 @@ TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
             EXPECT_TRUE(otherRadix->isChecked());
             EXPECT_FALSE(pageRadix->isChecked());
             EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, c.pageInHex ? 10 : 16);
-            EXPECT_EQ(editor->EditValue->text().toUpper(), c.other);
+            ASSERT_TRUE(write.AfterWrite.Seen);
+            EXPECT_EQ(write.AtRelease.Text.toUpper(), c.other);
+            EXPECT_EQ(write.AfterWrite.Text.toUpper(), c.other);
             EXPECT_EQ(drive.Sim().Value(static_cast<uint16_t>(std::stoul(c.index, nullptr, 16)), 0), held);
             Activate(editor);
         }

@@ -27,8 +27,7 @@
 #include "app/MainWindow.h"
 #include "link/ConnectionWindow.h"
 #include "link/LinkProtocol.h"
-#include "pages/EditValWindow.h"
-#include "pages/PageTestSupport.h"
+#include "pages/EditValFixture.h"
 #include "platform/Desktop.h"
 #include "sim/DriveSim.h"
 #include "support/XDisplay.h"
@@ -849,14 +848,8 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
                 return window->objectName().toStdString();
         return "window " + std::to_string(id);
     };
-    // What Write reads: the field and its radix when the button is let go.
-    QString fieldAtRelease;
-    bool decAtRelease = false;
-    QObject watch;  // the capture ends with the test
-    QObject::connect(editor->Write, &QPushButton::released, &watch, [&] {
-        fieldAtRelease = editor->EditValue->text();
-        decAtRelease = editor->RadioDEC->isChecked();
-    });
+    // What Write reads, and what it leaves, before a later mirroring tick.
+    WriteWatch write(editor);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         boxes.Clear();
@@ -903,7 +896,7 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             // The transcript keeps the latest exchanges only: the polling's
             // reads would push an older write out.
             drive.Sim().ClearTranscript();
-            fieldAtRelease.clear();
+            write.Clear();
             switch (c.first) {
             case First::Field:
                 ClickAt(CentreOf(editor->EditValue));
@@ -931,20 +924,21 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
                                 << " releases and " << reached.activations << " activations";
             if (c.first != First::WriteOutOfRange)
                 break;
-            ASSERT_TRUE(WaitUntil([&] { return !fieldAtRelease.isEmpty(); })) << "the click on Write never let go";
-            const bool ticked = fieldAtRelease.toUpper() == (decAtRelease ? "12000" : "2EE0");
+            ASSERT_TRUE(WaitUntil([&] { return write.AfterWrite.Seen; })) << "the click on Write never let go";
+            const WriteWatch::Shown& released = write.AtRelease;
+            const bool ticked = released.Text.toUpper() == (released.Dec ? "12000" : "2EE0");
             if (!ticked) {
-                EXPECT_EQ(fieldAtRelease, "70000") << "at the release of Write";
-                EXPECT_TRUE(decAtRelease) << "HEX at the release of Write";
-                EXPECT_TRUE(WaitUntil([&] { return !boxes.Boxes.empty(); }));
+                EXPECT_EQ(released.Text, "70000") << "at the release of Write";
+                EXPECT_TRUE(released.Dec) << "HEX at the release of Write";
                 EXPECT_EQ(boxes.Texts().join("|"), "Value out of range.");
                 EXPECT_EQ(writes(), 0);
-                EXPECT_EQ(editor->EditValue->text(), "70000");
-                EXPECT_TRUE(editor->RadioDEC->isChecked());
+                // Still as typed after the refusal.
+                EXPECT_EQ(write.AfterWrite.Text, "70000");
+                EXPECT_TRUE(write.AfterWrite.Dec);
                 break;
             }
             // Let go after the drive's value came back into the field.
-            ASSERT_TRUE(WaitUntil([&] { return writes() == 1; })) << fieldAtRelease.toStdString();
+            ASSERT_TRUE(WaitUntil([&] { return writes() == 1; })) << released.Text.toStdString();
             ASSERT_NE(attempt, 2) << "a mirroring tick came between the press on Write and its release every time";
             ASSERT_TRUE(WaitUntil([&] { return !editor->WriteIssued && editor->UpDateTimer->isActive(); }));
             boxes.Clear();
