@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QTableView>
 #include <QTest>
 #include <cstdio>
@@ -193,6 +194,10 @@ inline void ClickRow(ParameterPage* page, int row)
 inline void DoubleClickRow(ParameterPage* page, int row)
 {
     page->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(page));
+    // The page itself: the window system counts it active while a window it
+    // owns has the focus, the editor too, even hidden; the page's own
+    // activation would then come after the editor has opened, and take its
+    // focus.
+    EXPECT_TRUE(WaitUntil([page] { return QApplication::activeWindow() == page; }));
     QTest::mouseDClick(page->Grid()->viewport(), Qt::LeftButton, {}, RowCentre(page, row));
 }
