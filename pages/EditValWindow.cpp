@@ -234,8 +234,12 @@ TWindowEditVal::HintLookup TWindowEditVal::LookUpHint(QString& text) const
 void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& caption, const QString& valueText,
                              QPoint topLeft)
 {
-    // A new edit starts unedited, whatever the last one left.
+    // A new edit starts unedited, whatever the last one left: also without
+    // the pause after its write, which would give the focus to Cancel and
+    // restart the mirroring in the middle of the new edit's typing when the
+    // editor is opened again before a tick has seen it hidden.
     Editing = false;
+    WriteIssued = false;
     ObjectEditInfo = request;
     // The page hands its cell's text, which is in the page's radix: the
     // editor shows that radix from the start, not the last edit's.

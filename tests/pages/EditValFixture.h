@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTest>
 
 #include "link/LinkProtocol.h"
@@ -103,6 +104,27 @@ protected:
     {
         window->activateWindow();
         ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
+    }
+
+    // Typing into the open editor stops its mirroring for good: once the
+    // page has been read again and the pause has ticked twice, the text
+    // typed is still there, with the focus, and nothing mirrors it away.
+    void ExpectTypingToStandWhenThePageIsReadAgain()
+    {
+        int ticks = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(editor->PauseTimer, &QTimer::timeout, editor, [&ticks] { ++ticks; });
+        SuspendPolling(); // a hand-over holds polling while the user types
+        TypeValue("400");
+        ResumePolling();
+        ASSERT_TRUE(WaitUntil([] { return PageRefreshed[4 - 1].load(); }));
+        const int seen = ticks;
+        ASSERT_TRUE(WaitUntil([&] { return ticks >= seen + 2; }));
+        QObject::disconnect(counting);
+        EXPECT_EQ(editor->EditValue->text(), "400");
+        EXPECT_TRUE(editor->Editing);
+        EXPECT_FALSE(editor->UpDateTimer->isActive());
+        EXPECT_TRUE(editor->EditValue->hasFocus());
     }
 
     MessageRecorder boxes;

@@ -2,6 +2,7 @@
 // the real polling thread: opening at the cursor, mirroring, typing, radix
 // and bits, Write with the bytes that reach the drive, the messages, and
 // the editor closing with its page or the connection.
+#include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
 #include <QLabel>
@@ -416,19 +417,35 @@ TEST_F(EditVal, AWriteCutShortByADisconnectLeavesNoPauseForTheNextEdit)
     ASSERT_NE(connection, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return !Cell(page, ColValue, RowOf(page, "2001")).empty(); }));
     OpenEditorOn("2001");
-    int ticks = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(editor->PauseTimer, &QTimer::timeout, editor, [&ticks] { ++ticks; });
-    SuspendPolling(); // a hand-over holds polling while the user types
-    TypeValue("400");
-    ResumePolling();
-    ASSERT_TRUE(WaitUntil([] { return PageRefreshed[4 - 1].load(); }));
-    const int seen = ticks;
-    ASSERT_TRUE(WaitUntil([&] { return ticks >= seen + 2; }));
-    EXPECT_EQ(editor->EditValue->text(), "400");
-    EXPECT_TRUE(editor->Editing);
-    EXPECT_FALSE(editor->UpDateTimer->isActive());
+    ExpectTypingToStandWhenThePageIsReadAgain();
+}
+
+// Closed and opened again at once after a Write, before a tick of the pause
+// after the write has seen the editor hidden: the new edit starts without
+// that pause, so its typing stands when the page is read again.
+TEST_F(EditVal, AWriteLeavesNoPauseForTheNextOpening)
+{
+    int hiddenTicks = 0;
+    const QMetaObject::Connection counting = QObject::connect(editor->PauseTimer, &QTimer::timeout, editor, [&] {
+        hiddenTicks += !editor->isVisible();
+    });
+    // A busy machine may let a tick in between: then again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (editor->isVisible())
+            QTest::mouseClick(editor->Cancel, Qt::LeftButton);
+        OpenEditorOn("2000");
+        TypeValue(attempt % 2 == 0 ? "15000" : "14000");
+        QTest::keyClick(editor->EditValue, Qt::Key_Return);
+        ASSERT_TRUE(editor->WriteIssued);
+        hiddenTicks = 0;
+        QTest::mouseClick(editor->Cancel, Qt::LeftButton);
+        OpenEditorOn("2001");
+        if (hiddenTicks == 0)
+            break;
+    }
     QObject::disconnect(counting);
+    ASSERT_EQ(hiddenTicks, 0) << "a tick of the pause saw the editor hidden every time";
+    ExpectTypingToStandWhenThePageIsReadAgain();
 }
 
 // A window manager may deliver the activation of a window after the click
@@ -513,6 +530,9 @@ TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
         OpenEditorOn(c.index);
         TypeValue(c.written);
         QTest::keyClick(editor->EditValue, Qt::Key_Return);
+        ASSERT_TRUE(editor->WriteIssued) << "Enter wrote nothing: the focus was on "
+                                         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                                         : "nothing");
         // The pause after the write is over: the mirroring runs again.
         ASSERT_TRUE(WaitUntil([&] { return !editor->WriteIssued && editor->UpDateTimer->isActive(); }));
         QTest::mouseClick(otherRadix, Qt::LeftButton);
