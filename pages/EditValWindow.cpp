@@ -240,6 +240,7 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // editor is opened again before a tick has seen it hidden.
     Editing = false;
     WriteIssued = false;
+    m_editedSinceWrite = false;
     ObjectEditInfo = request;
     // The page hands its cell's text, which is in the page's radix: the
     // editor shows that radix from the start, not the last edit's.
@@ -291,7 +292,10 @@ void TWindowEditVal::FormActivate()
     RadioHEX->setEnabled(numeric);
     RadioDEC->setEnabled(numeric);
     ShowBits();
-    UpDateTimer->start();
+    // The mirroring goes on where it ran; where the user has typed, clicked
+    // into the field or toggled a bit, it stays off and the edit stays. A
+    // return is often the press of a click on Write itself, and a tick
+    // while the button is held would put the drive's value in the field.
     // The opening has just looked up the help text: its activation shows
     // what that found. Later activations look again.
     if (m_openingHint) {
@@ -315,8 +319,20 @@ bool TWindowEditVal::ConvertsToPageRadix() const
     if (page == nullptr || page->Rows().FindObject(info.Index, info.SubIndex, cells) < 0)
         return false;
     const std::string text = ToStd(EditValue->text());
-    const std::string converted = RadixSwitchedText(text, info.ValueClass, info.BitWidth, info.PageRadix);
+    const std::string converted =
+        FieldShows(RadixSwitchedText(text, info.ValueClass, info.BitWidth, info.PageRadix), info.PageRadix);
     return EncodesAlike(cells[ColType], text, info.ViewRadix, converted, info.PageRadix);
+}
+
+std::string TWindowEditVal::FieldShows(const std::string& text, int radix) const
+{
+    // As EditValueChange filters and cuts a text (while the user edits, or
+    // the field has the focus).
+    if (!(Editing || EditValue->hasFocus()) || text == "#ERROR")
+        return text;
+    const TObjectEditInfo& info = ObjectEditInfo;
+    const std::string kept = FilterValueText(text, static_cast<uint32_t>(info.ValueClass), radix);
+    return LimitValueText(kept, info.ValueClass, info.BitWidth, radix);
 }
 
 void TWindowEditVal::ShowRadixButton(int radix)
@@ -444,9 +460,15 @@ void TWindowEditVal::resizeEvent(QResizeEvent* event)
 void TWindowEditVal::WriteClick()
 {
     ObjectEditInfo.ValueText = ToStd(EditValue->text());
-    if (ParameterPage* page = SourcePage())
-        page->WriteValue();
-    WriteIssued = true;
+    ParameterPage* page = SourcePage();
+    // A text refused before anything went to the drive starts no pause: it
+    // stays in the field, to be put right. A write that the link or the
+    // drive failed waits for the page's next read, which shows what the
+    // drive kept.
+    if (page != nullptr && page->WriteValue() != RowWriteResult::Refused) {
+        WriteIssued = true;
+        m_editedSinceWrite = false;
+    }
     if (Hide->isChecked())
         CloseEditor();
 }
@@ -470,6 +492,10 @@ bool TWindowEditVal::eventFilter(QObject* watched, QEvent* event)
         else if (type == QEvent::Move && static_cast<QMoveEvent*>(event)->pos() == at)
             ManagerPlaced(at);
     }
+    if (watched == windowHandle() && type == QEvent::MouseButtonPress)
+        m_pressed = true;
+    else if (watched == windowHandle() && type == QEvent::MouseButtonRelease)
+        m_pressed = static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton;
     if (watched == EditValue && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)) {
         EditValueClick();
     } else if ((watched == EditValue || watched == Write) && type == QEvent::KeyPress) {
@@ -512,11 +538,15 @@ void TWindowEditVal::PauseTimerTimer()
     const int pageCode = static_cast<int>(ObjectEditInfo.PageCode);
     if (!isVisible()) {
         WriteIssued = false;
-    } else if (WriteIssued && pageCode >= 1 && pageCode <= PageCodeCount && PageRefreshed[pageCode - 1]) {
+    } else if (WriteIssued && pageCode >= 1 && pageCode <= PageCodeCount && PageRefreshed[pageCode - 1] &&
+               !PressHeld()) {
         WriteIssued = false;
-        Editing = false;
-        Cancel->setFocus();
-        UpDateTimer->start();
+        // An edit begun since the Write stays as it is, with the focus.
+        if (!m_editedSinceWrite) {
+            Editing = false;
+            Cancel->setFocus();
+            UpDateTimer->start();
+        }
     }
     ParameterPage* page = SourcePage();
     if (page && !page->IsShowing()) {
@@ -543,10 +573,17 @@ void TWindowEditVal::SetFieldText(const QString& text)
         EditValue->setText(text);
 }
 
+bool TWindowEditVal::PressHeld() const
+{
+    // The application's own idea of the buttons as well: a release that
+    // never reached the editor cannot hold it for good.
+    return m_pressed && QGuiApplication::mouseButtons() != Qt::NoButton;
+}
+
 void TWindowEditVal::UpDateTimerTimer()
 {
     ParameterPage* page = SourcePage();
-    if (!page)
+    if (!page || PressHeld())
         return;
     TObjectEditInfo& info = ObjectEditInfo;
     info.PageRadix = static_cast<uint8_t>(page->Radix());
@@ -579,26 +616,29 @@ void TWindowEditVal::UpDateTimerTimer()
 
 void TWindowEditVal::EditValueClick()
 {
+    StartManualEdit();
+}
+
+void TWindowEditVal::StartManualEdit()
+{
     UpDateTimer->stop();
     Editing = true;
+    m_editedSinceWrite = true;
 }
 
 void TWindowEditVal::EditValueChange()
 {
     if (m_inChange)
         return;
-    if (EditValue->hasFocus()) {
-        UpDateTimer->stop();
-        Editing = true;
-    }
+    if (EditValue->hasFocus())
+        StartManualEdit();
     if (!Editing)
         return;
     const QString current = EditValue->text();
     if (current == "#ERROR")
         return;
     TObjectEditInfo& info = ObjectEditInfo;
-    std::string text = FilterValueText(ToStd(current), static_cast<uint32_t>(info.ValueClass), info.ViewRadix);
-    text = LimitValueText(text, info.ValueClass, info.BitWidth, info.ViewRadix);
+    const std::string text = FieldShows(ToStd(current), info.ViewRadix);
     m_inChange = true;
     SetFieldText(QString::fromStdString(text));
     m_inChange = false;
@@ -643,7 +683,7 @@ void TWindowEditVal::SwitchViewTo(int radix)
 
 void TWindowEditVal::BitClick(int bit)
 {
-    UpDateTimer->stop();
+    StartManualEdit();
     ObjectEditInfo.NumericValue ^= static_cast<int64_t>(1ULL << bit);
     FitValueToWidth();
     ShowValue();

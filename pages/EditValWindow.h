@@ -89,8 +89,21 @@ private:
     // text goes with it (RadixSwitchedText).
     void SwitchViewTo(int radix);
     // Whether the field's text, switched to the page's radix as its button
-    // switches it, writes the same number as it does now.
+    // switches it, writes the same number as it does now, as the field
+    // will show it.
     bool ConvertsToPageRadix() const;
+    // The text the field shows for `text` set into it while the view is in
+    // `radix`: while the user edits, only the characters and the length the
+    // field keeps.
+    std::string FieldShows(const std::string& text, int radix) const;
+    // The user starts or goes on editing: typing, a click into the field, a
+    // bit. The mirroring stops until the pause after a Write ends without
+    // an edit since, or the editor opens again.
+    void StartManualEdit();
+    // A mouse button went down on the editor and is still down: nothing
+    // changes under it, so that a click held like a person's does what a
+    // quick one does.
+    bool PressHeld() const;
     void SetClientHeight(int height);
     enum class HintLookup { Found, NotFound, Unreadable, NoMemory };
     // Puts the edited object's help text into Help and sets the height by
@@ -124,6 +137,10 @@ private:
     void MoveFrameTo(QPoint frameTopLeft);
 
     bool m_inChange = false;
+    // The user has edited since the last Write that went to the drive: the
+    // pause after that Write leaves the edit alone.
+    bool m_editedSinceWrite = false;
+    bool m_pressed = false;
     // What the opening's lookup found, until its activation reports it.
     std::optional<HintLookup> m_openingHint;
     // Where the editor belongs while the manager places it (see HoldPlace).

@@ -505,17 +505,18 @@ void ParameterPage::FormClick()
         FlashWindow(WindowEditVal, 5, 100);
 }
 
-void ParameterPage::WriteValue()
+RowWriteResult ParameterPage::WriteValue()
 {
     if (!WindowEditVal)
-        return;
+        return RowWriteResult::Refused;
     const TObjectEditInfo& info = WindowEditVal->ObjectEditInfo;
     GridRow cells;
     if (Rows().FindObject(info.Index, info.SubIndex, cells) < 0 || cells[ColValue] == "#ERROR") {
         ShowMessageBox(this, "Access denied.", "Warning", MessageIcon::Error);
-        return;
+        return RowWriteResult::Refused;
     }
     SuspendPolling();
-    WriteRowValue(cells, info.ValueText, info.ViewRadix);
+    const RowWriteResult result = WriteRowValue(cells, info.ValueText, info.ViewRadix);
     ResumePolling();
+    return result;
 }

@@ -9,6 +9,7 @@
 
 #include "pages/PageTable.h"
 #include "pages/PollTarget.h"
+#include "pages/ValueWrite.h"
 #include "platform/Form.h"
 #include "util/TextLines.h"
 
@@ -70,7 +71,9 @@ public:
     // Dialog-edit pages only.
     void GridDblClick();
     void FormClick();
-    void WriteValue();
+    // Writes the value editor's request to the drive; Refused when nothing
+    // went to it (no such object, or a text that does not encode).
+    RowWriteResult WriteValue();
 
     // The grid row of the grid's current row (1 when none is current).
     int CurrentRow() const;

@@ -8,21 +8,21 @@
 #include "platform/MessageBox.h"
 #include "util/HexText.h"
 
-bool WriteRowValue(const GridRow& cells, const std::string& valueText, int radix)
+RowWriteResult WriteRowValue(const GridRow& cells, const std::string& valueText, int radix)
 {
     QWidget* owner = MainWindow;
     COData data;
     const EncodeResult encoded = EncodeWriteValue(cells[ColType], valueText, radix, data);
     if (encoded != EncodeResult::Encoded) {
         ShowMessageBox(owner, EncodeResultMessage(encoded), "Error", MessageIcon::Error);
-        return false;
+        return RowWriteResult::Refused;
     }
     uint32_t index = 0, subIndex = 0;
     const bool named = ScanHexField(cells[ColIndex], 4, index) && ScanHexField(cells[ColSub], 2, subIndex);
     if (!named || !Link.WriteObject(static_cast<uint16_t>(index), static_cast<uint8_t>(subIndex), data,
                                     NarrowestWriteSize(cells[ColType], static_cast<unsigned>(data.Size)))) {
         ShowMessageBox(owner, "Edit value metod fail.", "Error", MessageIcon::Error);
-        return false;
+        return RowWriteResult::Failed;
     }
-    return true;
+    return RowWriteResult::Written;
 }

@@ -7,8 +7,14 @@
 
 #include "pages/PageRows.h"
 
+enum class RowWriteResult {
+    Written,
+    Refused, // nothing went to the drive: the text does not encode, or there is no such object
+    Failed,  // sent, and the link or the drive failed it
+};
+
 // Encodes `valueText` (integers in `radix`) by the Type of `cells` and
 // writes it to the row's object on Link. Every failure shows its message,
 // owned by the main window, and writes nothing that was not encoded in
-// full. Call between SuspendPolling and ResumePolling. True when written.
-bool WriteRowValue(const GridRow& cells, const std::string& valueText, int radix);
+// full. Call between SuspendPolling and ResumePolling.
+RowWriteResult WriteRowValue(const GridRow& cells, const std::string& valueText, int radix);

@@ -61,6 +61,15 @@ struct WriteWatch : QObject {
     void Clear() { AtRelease = AfterWrite = {}; }
 };
 
+// A click as a hand makes it: the button held `holdMs` while events run,
+// so the program's timers tick meanwhile, then let go.
+inline void HeldClick(QWidget* widget, int holdMs, QPoint at = QPoint())
+{
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    ProcessEventsFor(holdMs);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
 class EditVal : public DriverPageTest {
 protected:
     void SetUp() override
@@ -106,25 +115,42 @@ protected:
         ASSERT_TRUE(WaitUntil([window] { return window->isActiveWindow(); }));
     }
 
+    // Waits until the polling thread has read the page again and the
+    // editor's pause timer has ticked twice since: a pause after a write has
+    // ended by then, and a mirroring restarted has taken the drive's value.
+    void AwaitThePagesNextRead()
+    {
+        int ticks = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(editor->PauseTimer, &QTimer::timeout, editor, [&ticks] { ++ticks; });
+        PageRefreshed[4 - 1] = false;
+        ASSERT_TRUE(WaitUntil([] { return PageRefreshed[4 - 1].load(); }));
+        const int seen = ticks;
+        ASSERT_TRUE(WaitUntil([&] { return ticks >= seen + 2; }));
+        QObject::disconnect(counting);
+        // Two mirroring ticks, had it been restarted.
+        ProcessEventsFor(200);
+    }
+
+    // The text typed stands, with the focus, and nothing mirrors it away.
+    void ExpectTheTypingToStand(const QString& typed)
+    {
+        EXPECT_EQ(editor->EditValue->text(), typed);
+        EXPECT_TRUE(editor->Editing);
+        EXPECT_FALSE(editor->UpDateTimer->isActive());
+        EXPECT_TRUE(editor->EditValue->hasFocus());
+    }
+
     // Typing into the open editor stops its mirroring for good: once the
     // page has been read again and the pause has ticked twice, the text
     // typed is still there, with the focus, and nothing mirrors it away.
     void ExpectTypingToStandWhenThePageIsReadAgain()
     {
-        int ticks = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(editor->PauseTimer, &QTimer::timeout, editor, [&ticks] { ++ticks; });
         SuspendPolling(); // a hand-over holds polling while the user types
         TypeValue("400");
         ResumePolling();
-        ASSERT_TRUE(WaitUntil([] { return PageRefreshed[4 - 1].load(); }));
-        const int seen = ticks;
-        ASSERT_TRUE(WaitUntil([&] { return ticks >= seen + 2; }));
-        QObject::disconnect(counting);
-        EXPECT_EQ(editor->EditValue->text(), "400");
-        EXPECT_TRUE(editor->Editing);
-        EXPECT_FALSE(editor->UpDateTimer->isActive());
-        EXPECT_TRUE(editor->EditValue->hasFocus());
+        ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
+        ExpectTheTypingToStand("400");
     }
 
     MessageRecorder boxes;

@@ -468,11 +468,14 @@ TEST_F(EditVal, AClickOnTheEditorWhileAnotherWindowIsActiveIsNotUndoneByItsActiv
     ASSERT_EQ(editor->ObjectEditInfo.ViewRadix, 16);
     Activate(page);
     Activate(editor);
-    // The radix is the page's again, and the mirroring runs again and takes
-    // the drive's value.
+    // The radix is the page's again, and the toggled value stays: the
+    // mirroring, stopped by the toggle, stays off.
     EXPECT_TRUE(editor->RadioDEC->isChecked());
     EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, 10);
-    EXPECT_TRUE(WaitUntil([&] { return editor->ObjectEditInfo.NumericValue == 12000; }));
+    ProcessEventsFor(300);
+    EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
+    EXPECT_EQ(editor->EditValue->text(), "12001");
+    EXPECT_FALSE(editor->UpDateTimer->isActive());
 
     // A first click on Cancel closes the editor before its activation
     // arrives: the next opening is activated as every opening is.
@@ -482,6 +485,175 @@ TEST_F(EditVal, AClickOnTheEditorWhileAnotherWindowIsActiveIsNotUndoneByItsActiv
     OpenEditorOn("2001");
     EXPECT_FALSE(page->Grid()->isEnabled());
     EXPECT_TRUE(editor->Cancel->hasFocus());
+}
+
+// Coming back to the editor keeps what the user typed or toggled, however
+// the return comes: a first click on Write held as a hand holds it, while
+// the timers tick, or an activation alone and a click on Write a while
+// later. Write then sends the number the field shows, or refuses it with
+// the active editor's message; either way the field keeps it, also once the
+// page has been read again.
+TEST_F(EditVal, ComingBackKeepsTheEditAndWriteSendsIt)
+{
+    MainWindow->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(MainWindow));
+    const int row = RowOf(page, "2000"); // UNSIGNED16, the drive takes up to 24000
+    struct Case {
+        std::string what;
+        QString typed; // typed over the field (empty: cleared)
+        bool toggle;   // bit 0 toggled instead
+        QWidget* away;
+        int holdMs;    // a held first click on Write; 0: an activation, then Write 300 ms later
+        std::vector<uint8_t> bytes; // empty: refused with the message
+        QString message;
+    };
+    std::vector<Case> cases;
+    for (int hold : {150, 400}) {
+        for (QWidget* away : {static_cast<QWidget*>(page), static_cast<QWidget*>(MainWindow)}) {
+            const std::string where = away == page ? "the page" : "the main window";
+            cases.push_back({"500, a first click on Write held " + std::to_string(hold) + " ms after " + where,
+                             "500", false, away, hold, {0xF4, 0x01}, ""});
+            cases.push_back({"70000, a first click on Write held " + std::to_string(hold) + " ms after " + where,
+                             "70000", false, away, hold, {}, "Value out of range."});
+        }
+    }
+    cases.push_back({"500, an activation and Write 300 ms later", "500", false, page, 0, {0xF4, 0x01}, ""});
+    cases.push_back({"an emptied field, an activation and Write 300 ms later", "", false, MainWindow, 0, {},
+                     "Value is not a number."});
+    cases.push_back({"bit 0 toggled, an activation and Write 300 ms later", "", true, page, 0, {0xE1, 0x2E}, ""});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.Clear();
+        drive.Sim().SetValue(0x2000, 0, {0xE0, 0x2E}); // 12000
+        ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "12000"; }));
+        OpenEditorOn("2000");
+        if (c.toggle)
+            QTest::mouseClick(editor->Bits[0], Qt::LeftButton);
+        else
+            TypeValue(c.typed);
+        const QString shown = editor->EditValue->text();
+        ASSERT_EQ(shown, c.toggle ? "12001" : c.typed);
+        ClearTranscriptAfterWrites(drive.Sim());
+        Activate(c.away);
+        WriteWatch write(editor);
+        if (c.holdMs > 0) {
+            HeldClick(editor->Write, c.holdMs);
+            Activate(editor); // as a window manager does after the click
+        } else {
+            Activate(editor);
+            ProcessEventsFor(300);
+            EXPECT_EQ(editor->EditValue->text(), shown) << "after the return";
+            QTest::mouseClick(editor->Write, Qt::LeftButton);
+        }
+        ASSERT_TRUE(write.AfterWrite.Seen) << "the click on Write was lost";
+        EXPECT_EQ(write.AtRelease.Text, shown);
+        EXPECT_EQ(write.AfterWrite.Text, shown);
+        if (c.bytes.empty()) {
+            EXPECT_EQ(WriteCount(drive.Sim()), 0);
+            EXPECT_EQ(boxes.Texts(), QStringList{c.message});
+            EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xE0, 0x2E}));
+        } else {
+            EXPECT_EQ(WriteCount(drive.Sim()), 1);
+            EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+            EXPECT_EQ(drive.Sim().Value(0x2000, 0), c.bytes);
+        }
+        // Refused, the text stays to be put right; written, the page's next
+        // read shows the number written.
+        ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
+        EXPECT_EQ(editor->EditValue->text(), shown);
+        QTest::mouseClick(editor->Cancel, Qt::LeftButton);
+        ASSERT_FALSE(editor->isVisible());
+    }
+}
+
+// The pause after a Write ends with the drive's value in the field only
+// where nothing was edited since the Write: an edit made during the pause
+// stands, with the focus, when the page has been read again, and Enter
+// writes it. A Write refused before anything was sent starts no pause, so
+// the refused text stays to be put right. A write that the drive refuses
+// keeps its pause, which then shows the value the drive kept.
+TEST_F(EditVal, ThePauseAfterAWriteKeepsAnEditMadeSince)
+{
+    const int row = RowOf(page, "2000");
+    OpenEditorOn("2000");
+    TypeValue("1111");
+    // Polling held until the typing is done: the pause cannot end before.
+    QTest::keyClick(editor->EditValue, Qt::Key_Return);
+    SuspendPolling();
+    ASSERT_TRUE(editor->WriteIssued);
+    EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0x57, 0x04}));
+    TypeValue("2222");
+    ResumePolling();
+    ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
+    EXPECT_FALSE(editor->WriteIssued);
+    EXPECT_EQ(Cell(page, ColValue, row), "1111");
+    ExpectTheTypingToStand("2222");
+    QTest::keyClick(editor->EditValue, Qt::Key_Return);
+    EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xAE, 0x08}));
+
+    // A bit toggled during the pause stands too.
+    ASSERT_TRUE(editor->WriteIssued);
+    QTest::mouseClick(editor->Bits[0], Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
+    EXPECT_EQ(editor->EditValue->text(), "2223");
+    EXPECT_FALSE(editor->UpDateTimer->isActive());
+
+    // Refused before anything is sent: no pause, and the text stays.
+    boxes.Clear();
+    TypeValue("70000");
+    QTest::keyClick(editor->EditValue, Qt::Key_Return);
+    EXPECT_EQ(boxes.Texts(), QStringList{"Value out of range."});
+    EXPECT_FALSE(editor->WriteIssued);
+    ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
+    ExpectTheTypingToStand("70000");
+
+    // Refused by the drive (above 24000): the pause shows what it kept.
+    boxes.Clear();
+    TypeValue("30000");
+    QTest::keyClick(editor->EditValue, Qt::Key_Return);
+    EXPECT_EQ(boxes.Texts(), QStringList{"Edit value metod fail."});
+    EXPECT_TRUE(editor->WriteIssued);
+    ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
+    EXPECT_FALSE(editor->WriteIssued);
+    EXPECT_EQ(editor->EditValue->text(), "2222");
+    EXPECT_TRUE(editor->UpDateTimer->isActive());
+    EXPECT_FALSE(editor->Editing);
+    EXPECT_TRUE(editor->Cancel->hasFocus());
+}
+
+// While a button of the editor is held, nothing moves under it: the
+// mirroring leaves the field alone, and the end of a pause leaves the focus
+// where the press put it. A click held through the drive's change, or
+// through the end of the pause, does what a quick click at its press does.
+TEST_F(EditVal, NothingChangesUnderAHeldButton)
+{
+    const int row = RowOf(page, "2000");
+    OpenEditorOn("2000");
+    ASSERT_TRUE(editor->UpDateTimer->isActive());
+    ClearTranscriptAfterWrites(drive.Sim());
+    WriteWatch write(editor);
+    QTest::mousePress(editor->Write, Qt::LeftButton);
+    drive.Sim().SetValue(0x2000, 0, {0x10, 0x27}); // 10000
+    ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "10000"; }));
+    ProcessEventsFor(300);
+    EXPECT_EQ(editor->EditValue->text(), "12000") << "while Write is held";
+    QTest::mouseRelease(editor->Write, Qt::LeftButton);
+    ASSERT_TRUE(write.AfterWrite.Seen);
+    EXPECT_EQ(write.AtRelease.Text, "12000");
+    EXPECT_EQ(WriteCount(drive.Sim()), 1);
+    EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xE0, 0x2E}));
+
+    // Pressed again during the pause, held past its end: the click counts.
+    ASSERT_TRUE(editor->WriteIssued);
+    write.Clear();
+    ClearTranscriptAfterWrites(drive.Sim());
+    QTest::mousePress(editor->Write, Qt::LeftButton);
+    ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
+    EXPECT_TRUE(editor->Write->isDown());
+    QTest::mouseRelease(editor->Write, Qt::LeftButton);
+    EXPECT_TRUE(write.AfterWrite.Seen) << "the held click on Write was lost";
+    EXPECT_EQ(WriteCount(drive.Sim()), 1);
+    EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
 }
 
 // Coming back to the editor puts the page's radix back, and the field's
@@ -510,7 +682,7 @@ TEST_F(EditVal, AWriteAfterComingBackToTheEditorSendsTheNumberItShows)
         {"unsigned 16-bit", false, "2000", "1111", nullptr, "457", {0x57, 0x04}, ""},
         {"a hexadecimal text with letters", false, "2000", "1119", nullptr, "45F", {0x5F, 0x04}, ""},
         {"a signed entry holding a negative value", false, "607A", "-300", nullptr, "FFFFFED4", {0xD4, 0xFE, 0xFF, 0xFF}, ""},
-        // The drive's value typed again: the restarted mirroring keeps it.
+        // Typed over in the other radix: the return converts the typing.
         {"a text still being typed", false, "2000", "1111", "457", "457", {0x57, 0x04}, ""},
         // A decimal text read as hexadecimal would write 0x3000.
         {"a page in HEX", true, "2000", "BB8", nullptr, "3000", {0xB8, 0x0B}, ""},
