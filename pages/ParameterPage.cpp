@@ -231,10 +231,20 @@ bool ParameterPage::eventFilter(QObject* watched, QEvent* event)
 {
     // A disabled grid (the value editor holds it) passes its clicks on to
     // the page, where they are clicks on the page, double clicks included.
-    if (event->type() == QEvent::MouseButtonDblClick && m_grid->isEnabled() &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        (watched == m_grid->viewport() || watched == m_grid->horizontalHeader()->viewport()))
+    const bool onGrid = watched == m_grid->viewport() || watched == m_grid->horizontalHeader()->viewport();
+    const QEvent::Type type = event->type();
+    const bool left = (type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease) &&
+                      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (onGrid && left && type == QEvent::MouseButtonDblClick && m_grid->isEnabled()) {
         GridDblClick();
+        // The editor takes the grid as it opens, which may be before the
+        // button of this double click comes up: that release then passes
+        // on to the page, and is no click on it.
+        m_releaseEndsDoubleClick = true;
+    } else if (onGrid && left && m_grid->isEnabled()) {
+        // The grid takes this release itself: the page never sees it.
+        m_releaseEndsDoubleClick = false;
+    }
     return TForm::eventFilter(watched, event);
 }
 

@@ -70,6 +70,25 @@ inline void HeldClick(QWidget* widget, int holdMs, QPoint at = QPoint())
     QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
 }
 
+// A double click as a hand makes it: each press held `holdMs`, `gapMs`
+// between the clicks, events running all the while. The events carry the
+// times of the gesture, by which the application tells a double click.
+inline void HeldDoubleClick(QWidget* widget, QPoint at, int holdMs, int gapMs)
+{
+    for (int click = 0; click < 2; ++click) {
+        if (click == 1) {
+            ProcessEventsFor(gapMs);
+            // A release moves the test clock on by a double-click time, so
+            // that the next press is no double click: here it is one.
+            QTest::lastMouseTimestamp += gapMs - 1 - QTest::mouseDoubleClickInterval;
+        }
+        QTest::mousePress(widget, Qt::LeftButton, {}, at);
+        ProcessEventsFor(holdMs);
+        QTest::lastMouseTimestamp += holdMs - 1;
+        QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    }
+}
+
 class EditVal : public DriverPageTest {
 protected:
     void SetUp() override

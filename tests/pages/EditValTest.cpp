@@ -656,6 +656,29 @@ TEST_F(EditVal, NothingChangesUnderAHeldButton)
     EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
 }
 
+// A double click held as a hand holds it opens the editor, which takes the
+// page's grid while the second press is still down: the release that ends
+// the double click is no click on the page. A later click on the page is.
+TEST_F(EditVal, AHeldDoubleClickOpensTheEditorWithoutABeep)
+{
+    int beeps = 0, flashes = 0;
+    SetDesktopHooks({{}, [&] { ++beeps; }, [&](QWidget*, int, int) { ++flashes; }});
+    const int row = RowOf(page, "2001");
+    page->activateWindow();
+    ASSERT_TRUE(WaitUntil([this] { return QApplication::activeWindow() == page; }));
+    HeldDoubleClick(page->Grid()->viewport(), RowCentre(page, row), 150, 60);
+    ASSERT_TRUE(WaitUntil([this] { return editor->isActiveWindow() && editor->DisabledPageCode == 4; }));
+    EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2001u);
+    ProcessEventsFor(200);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(flashes, 0);
+
+    ClickRow(page, RowOf(page, "2000"));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(flashes, 1);
+    EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2001u);
+}
+
 // Coming back to the editor puts the page's radix back, and the field's
 // text goes with it as a click on that radix's button converts it: Write
 // then sends the number the field shows, in the radix it shows. Each row
