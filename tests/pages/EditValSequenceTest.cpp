@@ -3,15 +3,20 @@
 // clearing and pasting, the radix buttons, bits, the drive's value changing
 // under the mirroring, leaving the editor for the page or the main window
 // and coming back, Write on the active editor, Write by a first click on an
-// inactive one (whose activation runs at the press), and Enter. Entries of
-// every kind, each on a page in DEC and in HEX, against the simulated drive
-// and the real polling thread. At every Write, the text and radix shown just
-// before it decide: a text that encodes for the entry reaches the drive as
-// exactly those bytes, with no message; any other text writes nothing, and
-// the message says why.
+// inactive one (whose activation runs at the press), and Enter. Every click
+// holds the button as a hand does, 0 to 400 ms, while the timers tick, and
+// the drive's value changes during some holds. Entries of every kind, on a
+// page in DEC or in HEX, against the simulated drive and the real polling
+// thread. At every Write, the text and radix shown just before its press
+// decide: a text that encodes for the entry reaches the drive as exactly
+// those bytes, with no message; any other text writes nothing, and the
+// message says why. A return to the editor keeps an edit: the field shows
+// the same number as before it, in the page's radix or in its own.
 //
-// TESSALINE_EDITOR_SEED=N runs the sequences from seed N on, for a search
-// beyond the seeds the suite runs.
+// A sequence is made from its seed alone: the entry, the page's radix, the
+// drive's values and every step. TESSALINE_EDITOR_SEED=N runs the sequences
+// from seed N on, and TESSALINE_EDITOR_SEQUENCES=K runs K of them (1 replays
+// a seed that failed).
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -20,7 +25,10 @@
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -49,7 +57,33 @@ const Entry Entries[] = {
     {"3106", "VISEBLE STRING", "0x0009", Attr::Text, {'B', 'D', '4'}},
 };
 
-constexpr int SequencesPerEntryAndRadix = 24;
+// The seeds a run takes by default: as many sequences as the seven entries
+// on pages in both radices, 24 times over.
+constexpr int DefaultSequences = 336;
+
+// What a full run asks, sent and refused: of each way of writing, over all
+// entries, and of each entry, over all ways (the string entry is refused).
+constexpr int MinimumByPath = 20;
+constexpr int MinimumByEntry = 5;
+
+// The ways a Write is made.
+enum class WritePath { Write, FirstClick, Enter };
+const char* PathName(WritePath path)
+{
+    return path == WritePath::Write ? "Write" : path == WritePath::FirstClick ? "a first click on Write" : "Enter";
+}
+
+struct Tally {
+    int Sent = 0;
+    int Refused = 0;
+};
+using Tallies = std::map<std::pair<std::string, WritePath>, Tally>;
+
+unsigned long EnvironmentNumber(const char* name, unsigned long otherwise)
+{
+    const char* given = std::getenv(name);
+    return given != nullptr ? std::strtoul(given, nullptr, 10) : otherwise;
+}
 
 std::string Hex(const std::vector<uint8_t>& bytes)
 {
@@ -113,11 +147,14 @@ protected:
         return Entries[0];
     }
 
-    // One sequence: its seed, the page's radix, the first entry; every step
-    // is noted for the report of a failure.
-    void RunSequence(uint32_t seed, bool pageInHex, const Entry& entry)
+    // One sequence, all of it from its seed: the entry, the page's radix,
+    // the drive's values and every step, each noted for the report of a
+    // failure.
+    void RunSequence(uint32_t seed)
     {
         rng.seed(seed);
+        const Entry& entry = Entries[rng() % std::size(Entries)];
+        const bool pageInHex = rng() % 2 == 0;
         steps.str({});
         steps << "seed " << seed << ", page in " << (pageInHex ? "HEX" : "DEC") << ":";
         if (editor->isVisible())
@@ -125,6 +162,10 @@ protected:
         ASSERT_FALSE(editor->isVisible());
         if (pageInHex != (page->Radix() == 16))
             pageInHex ? page->HEXClick() : page->DECClick();
+        // Fresh values, nothing left over from the sequence before.
+        for (const Entry& each : Entries)
+            drive.Sim().SetValue(IndexOf(each), 0, RandomValue(each));
+        ASSERT_NO_FATAL_FAILURE(AwaitAReadOfThePage());
         ASSERT_NO_FATAL_FAILURE(Open(entry));
         NoteField();
         const int count = 4 + static_cast<int>(rng() % 12);
@@ -218,8 +259,10 @@ private:
         case Step::AwayAndBack: {
             QWidget* away = rng() % 2 == 0 ? static_cast<QWidget*>(page) : MainWindow;
             steps << " to the " << (away == page ? "page" : "main window") << " and back";
-            ASSERT_NO_FATAL_FAILURE(Activate(away));
-            ASSERT_NO_FATAL_FAILURE(Activate(editor));
+            ASSERT_NO_FATAL_FAILURE(CheckReturn([this, away] {
+                ASSERT_NO_FATAL_FAILURE(Activate(away));
+                ASSERT_NO_FATAL_FAILURE(Activate(editor));
+            }));
             break;
         }
         case Step::Away:
@@ -227,12 +270,16 @@ private:
             break;
         case Step::Write:
             steps << " Write";
-            ASSERT_NO_FATAL_FAILURE(CheckWrite([this] { ASSERT_NO_FATAL_FAILURE(ClickOnEditor(editor->Write)); }));
+            ASSERT_NO_FATAL_FAILURE(CheckWrite(WritePath::Write, [this] {
+                ASSERT_NO_FATAL_FAILURE(ClickOnEditor(editor->Write));
+            }));
             break;
         case Step::FirstClickWrite:
             ASSERT_NO_FATAL_FAILURE(GoAway());
             steps << " first click on Write";
-            ASSERT_NO_FATAL_FAILURE(CheckWrite([this] { ASSERT_NO_FATAL_FAILURE(ClickOnEditor(editor->Write)); }));
+            ASSERT_NO_FATAL_FAILURE(CheckWrite(WritePath::FirstClick, [this] {
+                ASSERT_NO_FATAL_FAILURE(ClickOnEditor(editor->Write));
+            }));
             break;
         case Step::Enter:
             ASSERT_NO_FATAL_FAILURE(Enter());
@@ -255,6 +302,7 @@ private:
     void Open(const Entry& entry)
     {
         steps << " open " << entry.Index;
+        editedSinceWrite = false;
         if (editor->isVisible()) {
             QTest::mouseClick(editor->Cancel, Qt::LeftButton);
             ASSERT_FALSE(editor->isVisible());
@@ -265,12 +313,29 @@ private:
         ASSERT_TRUE(WaitUntil([this] { return editor->isActiveWindow() && editor->DisabledPageCode != 0; }));
     }
 
-    // A click on a part of the editor. On an inactive editor it is a first
-    // click: the window manager makes the editor active after it.
+    // A click on a part of the editor, held as a hand holds it while events
+    // run, now and then while the drive takes a new value. On an inactive
+    // editor it is a first click: the window manager makes the editor
+    // active after it.
     void ClickOnEditor(QWidget* part)
     {
         const bool first = !editor->isActiveWindow();
-        QTest::mouseClick(part, Qt::LeftButton);
+        // A click into the field, or on a bit the entry has, is an edit.
+        if (part->isEnabled() && (part == editor->EditValue || part->property("bit").isValid()))
+            editedSinceWrite = true;
+        const int holdMs = static_cast<int>(rng() % 401);
+        const bool driveChanges = rng() % 4 == 0;
+        steps << " (held " << holdMs << " ms";
+        QTest::mousePress(part, Qt::LeftButton);
+        if (driveChanges) {
+            const Entry& entry = EditedEntry();
+            heldDriveValue = RandomValue(entry);
+            steps << ", drive " << entry.Index << " holds " << Hex(*heldDriveValue);
+            drive.Sim().SetValue(IndexOf(entry), 0, *heldDriveValue);
+        }
+        steps << ")";
+        ProcessEventsFor(holdMs);
+        QTest::mouseRelease(part, Qt::LeftButton);
         if (first && editor->isVisible()) {
             ASSERT_NO_FATAL_FAILURE(Activate(editor));
         }
@@ -295,7 +360,7 @@ private:
         ASSERT_NE(focus, nullptr);
         steps << " Enter on " << focus->objectName().toStdString();
         if (focus == editor->EditValue || focus == editor->Write) {
-            ASSERT_NO_FATAL_FAILURE(CheckWrite([focus] { QTest::keyClick(focus, Qt::Key_Return); }));
+            ASSERT_NO_FATAL_FAILURE(CheckWrite(WritePath::Enter, [focus] { QTest::keyClick(focus, Qt::Key_Return); }));
             return;
         }
         ClearTranscriptAfterWrites(drive.Sim());
@@ -313,20 +378,56 @@ private:
         const std::vector<uint8_t> value = RandomValue(entry);
         steps << " drive " << entry.Index << " holds " << Hex(value);
         drive.Sim().SetValue(IndexOf(entry), 0, value);
-        // A pass that started before the change may land after it: the one
-        // after the hand-over reads the new value.
-        SuspendPolling();
-        ResumePolling();
-        ASSERT_TRUE(WaitUntil([] { return PageRefreshed[4 - 1].load(); }));
+        ASSERT_NO_FATAL_FAILURE(AwaitAReadOfThePage());
         if (editor->UpDateTimer->isActive()) {
             steps << ", tick";
             editor->UpDateTimerTimer();
         }
     }
 
+    // A pass that started before a change of the drive's values may land
+    // after it: the one after the hand-over reads the new values.
+    void AwaitAReadOfThePage()
+    {
+        SuspendPolling();
+        ResumePolling();
+        ASSERT_TRUE(WaitUntil([] { return PageRefreshed[4 - 1].load(); }));
+    }
+
+    // A return to the editor made by `back`. Where the user has edited (the
+    // mirroring is off), the field shows the same number after it, in the
+    // page's radix or in its own: the same text in the same radix for a
+    // text that writes no number. Where the mirroring ran, it runs on.
+    void CheckReturn(const std::function<void()>& back)
+    {
+        const std::string before = editor->EditValue->text().toStdString();
+        const int radixBefore = editor->RadioHEX->isChecked() ? 16 : 10;
+        const bool mirroring = editor->UpDateTimer->isActive();
+        // A pause after a Write with no edit since may end meanwhile, and
+        // the mirroring run again.
+        const bool pauseMayEnd = editor->WriteIssued && !editedSinceWrite;
+        ASSERT_NO_FATAL_FAILURE(back());
+        const std::string after = editor->EditValue->text().toStdString();
+        const int radixAfter = editor->RadioHEX->isChecked() ? 16 : 10;
+        steps << " -> '" << after << "' " << (radixAfter == 16 ? "HEX" : "DEC") << " after the return;";
+        if (mirroring) {
+            EXPECT_TRUE(editor->UpDateTimer->isActive()) << "the mirroring stopped\n" << steps.str();
+            return;
+        }
+        if (pauseMayEnd)
+            return;
+        const std::string type = EditedEntry().Type;
+        const bool same = (after == before && radixAfter == radixBefore) ||
+                          EncodesAlike(type, before, radixBefore, after, radixAfter);
+        EXPECT_TRUE(same) << "a return changed '" << before << "' in " << (radixBefore == 16 ? "HEX" : "DEC")
+                          << " to '" << after << "' in " << (radixAfter == 16 ? "HEX" : "DEC") << "\n"
+                          << steps.str();
+        EXPECT_FALSE(editor->UpDateTimer->isActive()) << "the mirroring restarted over an edit\n" << steps.str();
+    }
+
     // A Write made by `write`, checked against the text and radix the
-    // editor showed just before it.
-    void CheckWrite(const std::function<void()>& write)
+    // editor showed just before its press.
+    void CheckWrite(WritePath path, const std::function<void()>& write)
     {
         const Entry& entry = EditedEntry();
         const std::string shown = editor->EditValue->text().toStdString();
@@ -335,20 +436,27 @@ private:
         const std::string type = entry.Type;
         COData encoded;
         const EncodeResult result = EncodeWriteValue(type, shown, hexShown ? 16 : 10, encoded);
-        const std::vector<uint8_t> expected = result == EncodeResult::Encoded
-                                                  ? std::vector<uint8_t>(encoded.Data, encoded.Data + encoded.Size)
-                                                  : drive.Sim().Value(IndexOf(entry), 0);
+        std::vector<uint8_t> expected = result == EncodeResult::Encoded
+                                            ? std::vector<uint8_t>(encoded.Data, encoded.Data + encoded.Size)
+                                            : drive.Sim().Value(IndexOf(entry), 0);
         ClearTranscriptAfterWrites(drive.Sim());
         boxes.Clear();
+        heldDriveValue.reset();
         ASSERT_NO_FATAL_FAILURE(write());
+        // Refused, the drive keeps what it took while the button was held.
+        if (result != EncodeResult::Encoded && heldDriveValue)
+            expected = *heldDriveValue;
+        if (result == EncodeResult::Encoded)
+            editedSinceWrite = false;
         const int writes = WriteCount(drive.Sim());
         const std::vector<uint8_t> held = drive.Sim().Value(IndexOf(entry), 0);
         const QString messages = boxes.Texts().join("|");
         const QString message = result == EncodeResult::Encoded ? QString() : EncodeResultMessage(result);
-        ++(result == EncodeResult::Encoded ? writesSent : writesRefused);
+        Tally& tally = tallies[{entry.Index, path}];
+        ++(result == EncodeResult::Encoded ? tally.Sent : tally.Refused);
         const bool right =
             writes == (result == EncodeResult::Encoded ? 1 : 0) && held == expected && messages == message;
-        steps << " [shown '" << shown << "' " << (hexShown ? "HEX" : "DEC") << ": "
+        steps << " [" << PathName(path) << ", shown '" << shown << "' " << (hexShown ? "HEX" : "DEC") << ": "
               << (result == EncodeResult::Encoded ? Hex(expected) : message.toStdString()) << "]";
         EXPECT_TRUE(right) << "Write of " << type << " " << entry.Index << ", shown '" << shown << "' in "
                            << (hexShown ? "HEX" : "DEC") << ": the drive should "
@@ -398,29 +506,93 @@ private:
 
     std::mt19937 rng;
     std::ostringstream steps;
+    // What the drive took while a click was held, since the last Write began.
+    std::optional<std::vector<uint8_t>> heldDriveValue;
+    // The user has edited since the last Write that went to the drive.
+    bool editedSinceWrite = false;
 
 public:
-    int writesSent = 0;
-    int writesRefused = 0;
+    // The Writes checked, by entry and path.
+    Tallies tallies;
 };
+
+// Every way of writing reaches both outcomes over all entries, and every
+// entry over all ways (a string entry only the refusal), so many times over.
+void ExpectEveryOutcomeByEveryPath(const Tallies& tallies)
+{
+    std::map<WritePath, Tally> byPath;
+    std::map<std::string, Tally> byEntry;
+    Tally all;
+    for (const auto& [key, tally] : tallies) {
+        for (Tally* sum : {&byPath[key.second], &byEntry[key.first], &all}) {
+            sum->Sent += tally.Sent;
+            sum->Refused += tally.Refused;
+        }
+    }
+    for (WritePath path : {WritePath::Write, WritePath::FirstClick, WritePath::Enter}) {
+        SCOPED_TRACE(PathName(path));
+        EXPECT_GE(byPath[path].Sent, MinimumByPath);
+        EXPECT_GE(byPath[path].Refused, MinimumByPath);
+    }
+    for (const Entry& entry : Entries) {
+        SCOPED_TRACE(entry.Type);
+        if (entry.Class != Attr::Text) {
+            EXPECT_GE(byEntry[entry.Index].Sent, MinimumByEntry);
+        }
+        EXPECT_GE(byEntry[entry.Index].Refused, MinimumByEntry);
+    }
+    std::cout << "Writes checked: " << all.Sent << " sent, " << all.Refused << " refused with a message\n";
+}
 
 } // namespace
 
+// The seeds from TESSALINE_EDITOR_SEED on (1 by default), as many as
+// TESSALINE_EDITOR_SEQUENCES says (336). With TESSALINE_EDITOR_TALLY set, the
+// Writes checked are counted into that file, for the test of the counts of a
+// run split among several programs.
 TEST_F(EditorSequences, WriteSendsWhatTheEditorShows)
 {
-    uint32_t seed = 1;
-    if (const char* given = std::getenv("TESSALINE_EDITOR_SEED"))
-        seed = static_cast<uint32_t>(std::strtoul(given, nullptr, 10));
-    for (bool pageInHex : {false, true}) {
-        for (const Entry& entry : Entries) {
-            for (int run = 0; run < SequencesPerEntryAndRadix && !HasFailure(); ++run)
-                ASSERT_NO_FATAL_FAILURE(RunSequence(seed++, pageInHex, entry));
-        }
-    }
+    const auto first = static_cast<uint32_t>(EnvironmentNumber("TESSALINE_EDITOR_SEED", 1));
+    const auto count = static_cast<uint32_t>(EnvironmentNumber("TESSALINE_EDITOR_SEQUENCES", DefaultSequences));
+    const char* tallyFile = std::getenv("TESSALINE_EDITOR_TALLY");
+    if (tallyFile != nullptr)
+        std::remove(tallyFile);
+    for (uint32_t seed = first; seed < first + count && !HasFailure(); ++seed)
+        ASSERT_NO_FATAL_FAILURE(RunSequence(seed));
     if (HasFailure())
         return;
-    std::cout << "Writes checked: " << writesSent << " sent, " << writesRefused << " refused with a message\n";
-    // Both outcomes, many times over: the sequences reach what they check.
-    EXPECT_GT(writesSent, 100);
-    EXPECT_GT(writesRefused, 100);
+    std::ostringstream lines;
+    for (const auto& [key, tally] : tallies)
+        lines << key.first << ' ' << static_cast<int>(key.second) << ' ' << tally.Sent << ' ' << tally.Refused << '\n';
+    std::cout << lines.str();
+    if (tallyFile != nullptr) {
+        std::ofstream(tallyFile) << lines.str();
+        return;
+    }
+    if (count >= DefaultSequences)
+        ExpectEveryOutcomeByEveryPath(tallies);
+}
+
+// The counts of a run split among several programs, from their files
+// (TESSALINE_EDITOR_TALLIES, separated by ':'): every file is there, and
+// together they reach every outcome by every path.
+TEST(EditorSequenceCounts, EveryEntryIsWrittenAndRefusedByEveryPath)
+{
+    const char* files = std::getenv("TESSALINE_EDITOR_TALLIES");
+    if (files == nullptr)
+        GTEST_SKIP() << "TESSALINE_EDITOR_TALLIES names no files";
+    Tallies tallies;
+    std::istringstream names(files);
+    for (std::string name; std::getline(names, name, ':');) {
+        std::ifstream file(name);
+        ASSERT_TRUE(file.is_open()) << name << ": no counts (did its sequences run?)";
+        std::string index;
+        int path = 0, sent = 0, refused = 0;
+        while (file >> index >> path >> sent >> refused) {
+            Tally& tally = tallies[{index, static_cast<WritePath>(path)}];
+            tally.Sent += sent;
+            tally.Refused += refused;
+        }
+    }
+    ExpectEveryOutcomeByEveryPath(tallies);
 }
