@@ -308,6 +308,51 @@ TEST_F(Recorded, ClosingTheEditorThroughTheWindowManagerReleasesItsPage)
     EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2001u);
 }
 
+// A double click held as a hand holds it (each press 150 ms, 60 ms between)
+// opens the editor, which takes the page's grid while the second press is
+// still down: the release that ends the double click is no click on the
+// page, so nothing beeps or flashes. A later click on the held grid does.
+TEST_F(Recorded, TheEditorOpensOnAHeldDoubleClickWithoutABeep)
+{
+    const int row = RowOf(page, "2001");
+    ClickAt(GlobalRowCentre(page, row));
+    ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
+    ProcessEventsFor(1000); // no double click with the click that activated the page
+    const QPoint spot = GlobalRowCentre(page, row);
+    LeftClickCounter received;
+    page->windowHandle()->installEventFilter(&received);
+    // A starved machine may hold a press too long for a double click: then
+    // again, a few times.
+    for (int attempt = 0; attempt < 3 && received.doubleClicks == 0; ++attempt) {
+        if (attempt > 0)
+            ProcessEventsFor(1000);
+        WaitForFreePointer();
+        MoveMouse(spot);
+        for (int click = 0; click < 2; ++click) {
+            if (click == 1)
+                ProcessEventsFor(60);
+            XDo({"mousedown", "1"});
+            ProcessEventsFor(150);
+            XDo({"mouseup", "1"});
+        }
+        ASSERT_TRUE(WaitUntil([&] { return received.releases >= 2 * (attempt + 1); }));
+    }
+    page->windowHandle()->removeEventFilter(&received);
+    ASSERT_EQ(received.doubleClicks, 1) << "no double click reached the page";
+    ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode == 4; }));
+    ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
+    EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2001u);
+    ProcessEventsFor(300);
+    EXPECT_EQ(beeps, 0);
+    EXPECT_EQ(flashes, 0);
+
+    const QModelIndex other = page->Model()->index(RowOf(page, "2000") - 1, ColIndex);
+    const QPoint onGrid = page->Grid()->viewport()->mapToGlobal(page->Grid()->visualRect(other).center());
+    ASSERT_FALSE(ServerFrame(editor).contains(onGrid));
+    ClickAt(onGrid);
+    EXPECT_TRUE(WaitUntil([&] { return beeps == 1 && flashes == 1; })) << beeps << " beeps";
+}
+
 // While the editor holds the page's grid, a double click anywhere on the
 // page is one click on the page: the editor stays where it is, on its object.
 // Two clicks too far apart for a double click are two clicks: the beeps
@@ -793,34 +838,47 @@ struct EditorEvents : QObject {
 
 // A first click on the editor while another window is active counts as it
 // would on the active editor, in whichever order the manager delivers the
-// editor's activation and the click: a click into the value field takes the
-// typing, a click on a bit toggles it, a click on HEX leaves HEX, and a
-// click on Write sends the number the field shows (a value written and then
-// shown in HEX, which the activation turns back into the page's DEC). Write
-// then brings the drive the exact value. A number typed in DEC that the
-// entry cannot hold stays as typed on a page in HEX, and a first click on
-// Write refuses it as the active editor does.
+// editor's activation and the click, and held as a hand holds it (150 ms,
+// long enough for the mirroring to tick): a click into the field takes the
+// typing, a click on a bit toggles it, a click on HEX leaves HEX, a click
+// on Cancel closes, and a click on Write sends the number the field shows.
+// What the user typed before leaving stays: the bit toggles the typed
+// value, HEX shows it converted, Hide leaves it, Write sends it. A number
+// typed in DEC that the entry cannot hold stays as typed on a page in HEX,
+// and a first click on Write refuses it as the active editor does. Coming
+// back by the editor's title bar keeps the typing too, for a Write a while
+// later.
 TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
 {
     ASSERT_NO_FATAL_FAILURE(ShowMainWindowAndPage());
-    const int row = RowOf(page, "2000");  // UNSIGNED16
-    enum class First { Field, Bit0, Hex, WriteAfterHex, WriteOutOfRange };
+    const int row = RowOf(page, "2000");  // UNSIGNED16, 12000 at the start of each row
+    enum class First { Field, Bit0, Hex, Hide, Cancel, Write, WriteAfterHex, WriteOutOfRange, TitleBarThenWrite };
+    constexpr int HoldMs = 150;
     const struct {
         const char* what;
-        bool mainWindowActive;  // otherwise the page
+        bool mainWindowActive;  // otherwise the page, by its title bar
         First first;
+        const char* typed;  // typed over the field before leaving the editor, or nothing
         std::vector<uint8_t> written;  // what the drive holds at the end
     } cases[] = {
-        {"into the field, the page active", false, First::Field, {0xD2, 0x04}},     // 1234
-        {"on bit 0, the page active", false, First::Bit0, {0xE1, 0x2E}},            // 12001
-        {"on HEX, the page active", false, First::Hex, {0x39, 0x30}},               // 0x3039
-        {"on Write after HEX, the page active", false, First::WriteAfterHex, {0x57, 0x04}},  // 1111
+        {"into the field, the page active", false, First::Field, nullptr, {0xD2, 0x04}},  // 1234
+        {"on bit 0, the page active", false, First::Bit0, nullptr, {0xE1, 0x2E}},         // 12001
+        {"on bit 0 after 1000 typed, the page active", false, First::Bit0, "1000", {0xE9, 0x03}},  // 1001
+        {"on HEX, the page active", false, First::Hex, nullptr, {0x39, 0x30}},            // 0x3039
+        {"on HEX after 1000 typed, the page active", false, First::Hex, "1000", {0xE8, 0x03}},
+        {"on Hide after 1000 typed, the page active", false, First::Hide, "1000", {0xE8, 0x03}},
+        {"on Cancel after 1000 typed, the page active", false, First::Cancel, "1000", {0xE0, 0x2E}},  // kept
+        {"on Write after 500 typed, the page active", false, First::Write, "500", {0xF4, 0x01}},
+        {"on Write after HEX, the page active", false, First::WriteAfterHex, nullptr, {0x57, 0x04}},  // 1111
         {"on Write with 70000 typed in DEC on a page in HEX, the page active", false, First::WriteOutOfRange,
-         {0xE0, 0x2E}},  // 12000 kept
-        {"into the field, the main window active", true, First::Field, {0xD2, 0x04}},
-        {"on bit 0, the main window active", true, First::Bit0, {0xE1, 0x2E}},
-        {"on HEX, the main window active", true, First::Hex, {0x39, 0x30}},
-        {"on Write after HEX, the main window active", true, First::WriteAfterHex, {0x57, 0x04}},
+         "70000", {0xE0, 0x2E}},
+        {"on the editor's title bar after 600 typed, then on Write", false, First::TitleBarThenWrite, "600",
+         {0x58, 0x02}},
+        {"into the field, the main window active", true, First::Field, nullptr, {0xD2, 0x04}},
+        {"on bit 0, the main window active", true, First::Bit0, nullptr, {0xE1, 0x2E}},
+        {"on HEX, the main window active", true, First::Hex, nullptr, {0x39, 0x30}},
+        {"on Write after 500 typed, the main window active", true, First::Write, "500", {0xF4, 0x01}},
+        {"on Write after HEX, the main window active", true, First::WriteAfterHex, nullptr, {0x57, 0x04}},
     };
     // Types `text` over the field's, once the click into the field has
     // reached it: keys sent before go to the widget that had the focus.
@@ -859,10 +917,8 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             page->HEXClick();
         ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == (pageInHex ? "2ee0" : "12000"); }));
         ASSERT_NO_FATAL_FAILURE(OpenEditorOn(page, "2000"));
-        if (c.first == First::WriteAfterHex || c.first == First::WriteOutOfRange) {
-            // Clicked where it settles, not where the manager first put it.
-            ASSERT_NO_FATAL_FAILURE(SettleWhereItOpens());
-        }
+        // Clicked where it settles, not where the manager first put it.
+        ASSERT_NO_FATAL_FAILURE(SettleWhereItOpens());
         if (c.first == First::WriteAfterHex) {
             ClickAt(CentreOf(editor->EditValue));
             typeOver("1111");
@@ -874,77 +930,78 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             ASSERT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "457"; }))
                 << editor->EditValue->text().toStdString();
         }
-        // A mirroring tick may come between the press on Write and its
-        // release, and put the drive's value into the field: then that is
-        // what Write reads and sends, and the click is given again.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (c.first == First::WriteOutOfRange) {
-                ClickAt(CentreOf(editor->RadioDEC));
-                ASSERT_TRUE(WaitUntil([&] { return editor->RadioDEC->isChecked(); }));
-                ClickAt(CentreOf(editor->EditValue));
-                typeOver("70000");
-                ASSERT_TRUE(editor->RadioDEC->isChecked());
-            }
-            if (c.mainWindowActive) {
-                ASSERT_NO_FATAL_FAILURE(ActivateByClick(MainWindow, onMainWindow));
-            } else {
-                ASSERT_NO_FATAL_FAILURE(ActivateByClick(page, TitleBarGrip(page)));
-            }
-            EditorEvents reached;
-            editor->windowHandle()->installEventFilter(&reached);
-            editor->installEventFilter(&reached);
-            // The transcript keeps the latest exchanges only: the polling's
-            // reads would push an older write out.
-            drive.Sim().ClearTranscript();
-            write.Clear();
-            switch (c.first) {
-            case First::Field:
-                ClickAt(CentreOf(editor->EditValue));
-                break;
-            case First::Bit0:
-                ClickAt(CentreOf(editor->Bits[0]));
-                break;
-            case First::Hex:
-                ClickAt(CentreOf(editor->RadioHEX));
-                break;
-            case First::WriteAfterHex:
-            case First::WriteOutOfRange:
-                ClickAt(CentreOf(editor->Write));
-                break;
-            }
-            const bool active =
-                WaitUntil([&] { return ManagerActiveWindow() == editor->winId() && editor->isActiveWindow(); });
-            editor->windowHandle()->removeEventFilter(&reached);
-            editor->removeEventFilter(&reached);
-            ASSERT_TRUE(active) << "active for the manager: " << windowName(ManagerActiveWindow())
-                                << ", for the program: "
-                                << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
-                                                                 : "none")
-                                << "; the editor had " << reached.presses << " presses, " << reached.releases
-                                << " releases and " << reached.activations << " activations";
-            if (c.first != First::WriteOutOfRange)
-                break;
-            ASSERT_TRUE(WaitUntil([&] { return write.AfterWrite.Seen; })) << "the click on Write never let go";
-            const WriteWatch::Shown& released = write.AtRelease;
-            const bool ticked = released.Text.toUpper() == (released.Dec ? "12000" : "2EE0");
-            if (!ticked) {
-                EXPECT_EQ(released.Text, "70000") << "at the release of Write";
-                EXPECT_TRUE(released.Dec) << "HEX at the release of Write";
-                EXPECT_EQ(boxes.Texts().join("|"), "Value out of range.");
-                EXPECT_EQ(writes(), 0);
-                // Still as typed after the refusal.
-                EXPECT_EQ(write.AfterWrite.Text, "70000");
-                EXPECT_TRUE(write.AfterWrite.Dec);
-                break;
-            }
-            // Let go after the drive's value came back into the field.
-            ASSERT_TRUE(WaitUntil([&] { return writes() == 1; })) << released.Text.toStdString();
-            ASSERT_NE(attempt, 2) << "a mirroring tick came between the press on Write and its release every time";
-            ASSERT_TRUE(WaitUntil([&] { return !editor->WriteIssued && editor->UpDateTimer->isActive(); }));
-            boxes.Clear();
+        if (c.first == First::WriteOutOfRange) {
+            ClickAt(CentreOf(editor->RadioDEC));
+            ASSERT_TRUE(WaitUntil([&] { return editor->RadioDEC->isChecked(); }));
         }
-        if (HasFatalFailure())
-            return;
+        if (c.typed != nullptr) {
+            ClickAt(CentreOf(editor->EditValue));
+            typeOver(c.typed);
+        }
+        const QString left = editor->EditValue->text();
+        if (c.mainWindowActive) {
+            ASSERT_NO_FATAL_FAILURE(ActivateByClick(MainWindow, onMainWindow));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(ActivateByClick(page, TitleBarGrip(page)));
+        }
+        EditorEvents reached;
+        editor->windowHandle()->installEventFilter(&reached);
+        editor->installEventFilter(&reached);
+        // The transcript keeps the latest exchanges only: the polling's
+        // reads would push an older write out.
+        drive.Sim().ClearTranscript();
+        write.Clear();
+        switch (c.first) {
+        case First::Field:
+            HeldClickAt(CentreOf(editor->EditValue), HoldMs);
+            break;
+        case First::Bit0:
+            HeldClickAt(CentreOf(editor->Bits[0]), HoldMs);
+            break;
+        case First::Hex:
+            HeldClickAt(CentreOf(editor->RadioHEX), HoldMs);
+            break;
+        case First::Hide:
+            HeldClickAt(CentreOf(editor->Hide), HoldMs);
+            break;
+        case First::Cancel:
+            HeldClickAt(CentreOf(editor->Cancel), HoldMs);
+            break;
+        case First::Write:
+        case First::WriteAfterHex:
+        case First::WriteOutOfRange:
+            HeldClickAt(CentreOf(editor->Write), HoldMs);
+            break;
+        case First::TitleBarThenWrite:
+            ASSERT_NO_FATAL_FAILURE(ActivateByClick(editor, TitleBarGrip(editor)));
+            ProcessEventsFor(300);
+            EXPECT_EQ(editor->EditValue->text(), left) << "after the return by the title bar";
+            HeldClickAt(CentreOf(editor->Write), HoldMs);
+            break;
+        }
+        const bool done = c.first == First::Cancel
+                              ? WaitUntil([&] { return !editor->isVisible(); })
+                              : WaitUntil([&] {
+                                    return ManagerActiveWindow() == editor->winId() && editor->isActiveWindow();
+                                });
+        editor->windowHandle()->removeEventFilter(&reached);
+        editor->removeEventFilter(&reached);
+        ASSERT_TRUE(done) << "active for the manager: " << windowName(ManagerActiveWindow()) << ", for the program: "
+                          << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                                           : "none")
+                          << "; the editor had " << reached.presses << " presses, " << reached.releases
+                          << " releases and " << reached.activations << " activations, and shows it: "
+                          << editor->isVisible();
+        const bool wrote = c.first == First::Write || c.first == First::WriteAfterHex ||
+                           c.first == First::WriteOutOfRange || c.first == First::TitleBarThenWrite;
+        if (wrote) {
+            ASSERT_TRUE(WaitUntil([&] { return write.AfterWrite.Seen; })) << "the click on Write was lost";
+            // What the field showed before the click is what Write read,
+            // and what it left: 457 in HEX comes back in the page's DEC.
+            const QString read = c.first == First::WriteAfterHex ? "1111" : left;
+            EXPECT_EQ(write.AtRelease.Text, read) << "at the release of Write";
+            EXPECT_EQ(write.AfterWrite.Text, read) << "right after the write";
+        }
         // Long enough for a mirroring restarted after the click to have
         // taken the page's value again.
         ProcessEventsFor(500);
@@ -954,33 +1011,55 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             typeOver("1234");
             break;
         case First::Bit0:
-            EXPECT_EQ(editor->ObjectEditInfo.NumericValue, 12001);
-            EXPECT_EQ(editor->EditValue->text(), "12001");
+            EXPECT_EQ(editor->EditValue->text(), c.typed != nullptr ? "1001" : "12001");
             break;
         case First::Hex:
             EXPECT_TRUE(editor->RadioHEX->isChecked());
             EXPECT_EQ(editor->ObjectEditInfo.ViewRadix, 16);
-            EXPECT_EQ(editor->EditValue->text().toUpper(), "2EE0");
-            ClickAt(CentreOf(editor->EditValue));
-            typeOver("3039");
+            if (c.typed != nullptr) {
+                EXPECT_EQ(editor->EditValue->text().toUpper(), "3E8");
+            } else {
+                EXPECT_EQ(editor->EditValue->text().toUpper(), "2EE0");
+                ClickAt(CentreOf(editor->EditValue));
+                typeOver("3039");
+            }
+            break;
+        case First::Hide:
+            EXPECT_TRUE(editor->Hide->isChecked());
+            EXPECT_EQ(editor->EditValue->text(), "1000");
+            ClickAt(CentreOf(editor->Hide));
+            ASSERT_TRUE(WaitUntil([&] { return !editor->Hide->isChecked(); }));
+            break;
+        case First::Cancel:
+            EXPECT_TRUE(page->Grid()->isEnabled());
+            break;
+        case First::Write:
+        case First::TitleBarThenWrite:
+            EXPECT_EQ(editor->EditValue->text(), left);
             break;
         case First::WriteAfterHex:
             EXPECT_TRUE(editor->RadioDEC->isChecked());
             EXPECT_EQ(editor->EditValue->text(), "1111");
             break;
         case First::WriteOutOfRange:
+            EXPECT_TRUE(write.AtRelease.Dec) << "HEX at the release of Write";
+            EXPECT_EQ(boxes.Texts().join("|"), "Value out of range.");
+            // Still as typed after the refusal, also once the page was read.
+            EXPECT_EQ(editor->EditValue->text(), "70000");
+            EXPECT_TRUE(editor->RadioDEC->isChecked());
             break;
         }
-        if (c.first == First::WriteOutOfRange) {
+        if (c.first == First::WriteOutOfRange || c.first == First::Cancel) {
             EXPECT_EQ(writes(), 0);
         } else {
-            if (c.first != First::WriteAfterHex)
+            if (!wrote)
                 ClickAt(CentreOf(editor->Write));
             EXPECT_TRUE(WaitUntil([&] { return writes() == 1; })) << writes() << " writes";
             EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
         }
         EXPECT_EQ(drive.Sim().Value(0x2000, 0), c.written) << "the drive holds " << Cell(page, ColValue, row);
-        ClickAt(CentreOf(editor->Cancel));
+        if (editor->isVisible())
+            ClickAt(CentreOf(editor->Cancel));
         ASSERT_TRUE(WaitUntil([&] { return !editor->isVisible(); }));
         if (pageInHex)
             page->DECClick();

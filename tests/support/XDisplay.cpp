@@ -42,6 +42,15 @@ void ClickAt(QPoint at, int clicks)
     XDo({"click", "--repeat", QString::number(clicks), "--delay", "60", "1"});
 }
 
+void HeldClickAt(QPoint at, int holdMs)
+{
+    WaitForFreePointer();
+    MoveMouse(at);
+    XDo({"mousedown", "1"});
+    ProcessEventsFor(holdMs);
+    XDo({"mouseup", "1"});
+}
+
 std::optional<bool> PointerHeldElsewhere()
 {
     // A connection of its own: a grab asked for on the program's connection

@@ -20,6 +20,9 @@ void MoveMouse(QPoint at);
 // Clicks once the pointer is free (WaitForFreePointer), so the click goes
 // where it points.
 void ClickAt(QPoint at, int clicks = 1);
+// A click as a hand makes it, once the pointer is free: the button held
+// `holdMs` while the program runs its events, then let go.
+void HeldClickAt(QPoint at, int holdMs);
 // Waits until no other client holds the pointer (PointerHeldElsewhere),
 // before a press. A test that cannot ask the X server fails: its clicks
 // would go ahead without the wait.
