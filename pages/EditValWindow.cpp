@@ -461,11 +461,11 @@ void TWindowEditVal::WriteClick()
 {
     ObjectEditInfo.ValueText = ToStd(EditValue->text());
     ParameterPage* page = SourcePage();
-    // A text refused before anything went to the drive starts no pause: it
-    // stays in the field, to be put right. A write that the link or the
-    // drive failed waits for the page's next read, which shows what the
-    // drive kept.
-    if (page != nullptr && page->WriteValue() != RowWriteResult::Refused) {
+    // A text refused for what it is starts no pause: it stays in the field,
+    // to be put right. Any other failure waits for the page's next read,
+    // which shows what the drive kept (or closes the editor on a row that
+    // can no longer be read).
+    if (page != nullptr && page->WriteValue() != RowWriteResult::TextRefused) {
         WriteIssued = true;
         m_editedSinceWrite = false;
     }

@@ -518,12 +518,12 @@ void ParameterPage::FormClick()
 RowWriteResult ParameterPage::WriteValue()
 {
     if (!WindowEditVal)
-        return RowWriteResult::Refused;
+        return RowWriteResult::Failed;
     const TObjectEditInfo& info = WindowEditVal->ObjectEditInfo;
     GridRow cells;
     if (Rows().FindObject(info.Index, info.SubIndex, cells) < 0 || cells[ColValue] == "#ERROR") {
         ShowMessageBox(this, "Access denied.", "Warning", MessageIcon::Error);
-        return RowWriteResult::Refused;
+        return RowWriteResult::Failed;
     }
     SuspendPolling();
     const RowWriteResult result = WriteRowValue(cells, info.ValueText, info.ViewRadix);

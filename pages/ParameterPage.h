@@ -71,8 +71,7 @@ public:
     // Dialog-edit pages only.
     void GridDblClick();
     void FormClick();
-    // Writes the value editor's request to the drive; Refused when nothing
-    // went to it (no such object, or a text that does not encode).
+    // Writes the value editor's request to the drive.
     RowWriteResult WriteValue();
 
     // The grid row of the grid's current row (1 when none is current).

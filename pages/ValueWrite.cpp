@@ -15,7 +15,7 @@ RowWriteResult WriteRowValue(const GridRow& cells, const std::string& valueText,
     const EncodeResult encoded = EncodeWriteValue(cells[ColType], valueText, radix, data);
     if (encoded != EncodeResult::Encoded) {
         ShowMessageBox(owner, EncodeResultMessage(encoded), "Error", MessageIcon::Error);
-        return RowWriteResult::Refused;
+        return RowWriteResult::TextRefused;
     }
     uint32_t index = 0, subIndex = 0;
     const bool named = ScanHexField(cells[ColIndex], 4, index) && ScanHexField(cells[ColSub], 2, subIndex);

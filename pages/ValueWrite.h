@@ -9,8 +9,8 @@
 
 enum class RowWriteResult {
     Written,
-    Refused, // nothing went to the drive: the text does not encode, or there is no such object
-    Failed,  // sent, and the link or the drive failed it
+    TextRefused, // the text does not encode for the row's type: nothing went to the drive
+    Failed,      // the row names no object it can write, or the link or the drive failed the write
 };
 
 // Encodes `valueText` (integers in `radix`) by the Type of `cells` and

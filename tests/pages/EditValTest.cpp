@@ -569,9 +569,9 @@ TEST_F(EditVal, ComingBackKeepsTheEditAndWriteSendsIt)
 // The pause after a Write ends with the drive's value in the field only
 // where nothing was edited since the Write: an edit made during the pause
 // stands, with the focus, when the page has been read again, and Enter
-// writes it. A Write refused before anything was sent starts no pause, so
-// the refused text stays to be put right. A write that the drive refuses
-// keeps its pause, which then shows the value the drive kept.
+// writes it. A text that does not encode for the entry starts no pause, so
+// it stays to be put right. A write that the drive refuses keeps its pause,
+// which then shows the value the drive kept.
 TEST_F(EditVal, ThePauseAfterAWriteKeepsAnEditMadeSince)
 {
     const int row = RowOf(page, "2000");
@@ -619,6 +619,21 @@ TEST_F(EditVal, ThePauseAfterAWriteKeepsAnEditMadeSince)
     EXPECT_TRUE(editor->UpDateTimer->isActive());
     EXPECT_FALSE(editor->Editing);
     EXPECT_TRUE(editor->Cancel->hasFocus());
+
+    // A row that can no longer be read refuses the Write with "Access
+    // denied." and keeps the pause, whose mirroring then closes the editor.
+    boxes.Clear();
+    TypeValue("5");
+    SimObject writeOnly; // a drive refuses to read it
+    writeOnly.Attributes = Attr::WriteOnly | Attr::U16;
+    writeOnly.Value = {0xAE, 0x08};
+    writeOnly.DataSize = 2;
+    drive.Sim().SetObject(0x2000, 0, writeOnly);
+    ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "#ERROR"; }));
+    QTest::keyClick(editor->EditValue, Qt::Key_Return);
+    EXPECT_EQ(boxes.Texts(), QStringList{"Access denied."});
+    EXPECT_TRUE(editor->WriteIssued);
+    EXPECT_TRUE(WaitUntil([&] { return !editor->isVisible() && page->Grid()->isEnabled(); }));
 }
 
 // While a button of the editor is held, nothing moves under it: the
