@@ -598,20 +598,21 @@ TEST_F(EditVal, ThePauseAfterAWriteKeepsAnEditMadeSince)
     EXPECT_EQ(editor->EditValue->text(), "2223");
     EXPECT_FALSE(editor->UpDateTimer->isActive());
 
+    // Typed, then Enter: the messages it gave.
+    auto enter = [&](const QString& typed) {
+        boxes.Clear();
+        TypeValue(typed);
+        QTest::keyClick(editor->EditValue, Qt::Key_Return);
+        return boxes.Texts();
+    };
     // Refused before anything is sent: no pause, and the text stays.
-    boxes.Clear();
-    TypeValue("70000");
-    QTest::keyClick(editor->EditValue, Qt::Key_Return);
-    EXPECT_EQ(boxes.Texts(), QStringList{"Value out of range."});
+    EXPECT_EQ(enter("70000"), QStringList{"Value out of range."});
     EXPECT_FALSE(editor->WriteIssued);
     ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
     ExpectTheTypingToStand("70000");
 
     // Refused by the drive (above 24000): the pause shows what it kept.
-    boxes.Clear();
-    TypeValue("30000");
-    QTest::keyClick(editor->EditValue, Qt::Key_Return);
-    EXPECT_EQ(boxes.Texts(), QStringList{"Edit value metod fail."});
+    EXPECT_EQ(enter("30000"), QStringList{"Edit value metod fail."});
     EXPECT_TRUE(editor->WriteIssued);
     ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
     EXPECT_FALSE(editor->WriteIssued);
@@ -622,6 +623,8 @@ TEST_F(EditVal, ThePauseAfterAWriteKeepsAnEditMadeSince)
 
     // A row that can no longer be read refuses the Write with "Access
     // denied." and keeps the pause, whose mirroring then closes the editor.
+    // Typed first, which stops the mirroring: it would close the editor
+    // on a row that reads "#ERROR".
     boxes.Clear();
     TypeValue("5");
     SimObject writeOnly; // a drive refuses to read it
@@ -630,6 +633,7 @@ TEST_F(EditVal, ThePauseAfterAWriteKeepsAnEditMadeSince)
     writeOnly.DataSize = 2;
     drive.Sim().SetObject(0x2000, 0, writeOnly);
     ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "#ERROR"; }));
+    ASSERT_TRUE(editor->isVisible());
     QTest::keyClick(editor->EditValue, Qt::Key_Return);
     EXPECT_EQ(boxes.Texts(), QStringList{"Access denied."});
     EXPECT_TRUE(editor->WriteIssued);
