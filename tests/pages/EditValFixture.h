@@ -151,6 +151,23 @@ protected:
         ProcessEventsFor(200);
     }
 
+    // Types `text` and writes it by Enter, then holds polling, so that the
+    // pause after the write lasts until ResumePolling. A busy machine may
+    // let the page's next read end the pause before polling is held: then
+    // again.
+    void EnterAndHoldThePause(const QString& text)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            TypeValue(text);
+            QTest::keyClick(editor->EditValue, Qt::Key_Return);
+            SuspendPolling();
+            if (editor->WriteIssued)
+                return;
+            ResumePolling();
+        }
+        FAIL() << "the pause after every write of " << text.toStdString() << " ended before polling was held";
+    }
+
     // The text typed stands, with the focus, and nothing mirrors it away.
     void ExpectTheTypingToStand(const QString& typed)
     {

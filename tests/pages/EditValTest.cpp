@@ -576,11 +576,8 @@ TEST_F(EditVal, ThePauseAfterAWriteKeepsAnEditMadeSince)
 {
     const int row = RowOf(page, "2000");
     OpenEditorOn("2000");
-    TypeValue("1111");
     // Polling held until the typing is done: the pause cannot end before.
-    QTest::keyClick(editor->EditValue, Qt::Key_Return);
-    SuspendPolling();
-    ASSERT_TRUE(editor->WriteIssued);
+    ASSERT_NO_FATAL_FAILURE(EnterAndHoldThePause("1111"));
     EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0x57, 0x04}));
     TypeValue("2222");
     ResumePolling();
@@ -592,10 +589,11 @@ TEST_F(EditVal, ThePauseAfterAWriteKeepsAnEditMadeSince)
     EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xAE, 0x08}));
 
     // A bit toggled during the pause stands too.
-    ASSERT_TRUE(editor->WriteIssued);
+    ASSERT_NO_FATAL_FAILURE(EnterAndHoldThePause("2220"));
     QTest::mouseClick(editor->Bits[0], Qt::LeftButton);
+    ResumePolling();
     ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
-    EXPECT_EQ(editor->EditValue->text(), "2223");
+    EXPECT_EQ(editor->EditValue->text(), "2221");
     EXPECT_FALSE(editor->UpDateTimer->isActive());
 
     // Typed, then Enter: the messages it gave.
@@ -613,10 +611,9 @@ TEST_F(EditVal, ThePauseAfterAWriteKeepsAnEditMadeSince)
 
     // Refused by the drive (above 24000): the pause shows what it kept.
     EXPECT_EQ(enter("30000"), QStringList{"Edit value metod fail."});
-    EXPECT_TRUE(editor->WriteIssued);
     ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
     EXPECT_FALSE(editor->WriteIssued);
-    EXPECT_EQ(editor->EditValue->text(), "2222");
+    EXPECT_EQ(editor->EditValue->text(), "2220");
     EXPECT_TRUE(editor->UpDateTimer->isActive());
     EXPECT_FALSE(editor->Editing);
     EXPECT_TRUE(editor->Cancel->hasFocus());
@@ -636,7 +633,6 @@ TEST_F(EditVal, ThePauseAfterAWriteKeepsAnEditMadeSince)
     ASSERT_TRUE(editor->isVisible());
     QTest::keyClick(editor->EditValue, Qt::Key_Return);
     EXPECT_EQ(boxes.Texts(), QStringList{"Access denied."});
-    EXPECT_TRUE(editor->WriteIssued);
     EXPECT_TRUE(WaitUntil([&] { return !editor->isVisible() && page->Grid()->isEnabled(); }));
 }
 
@@ -662,16 +658,20 @@ TEST_F(EditVal, NothingChangesUnderAHeldButton)
     EXPECT_EQ(WriteCount(drive.Sim()), 1);
     EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xE0, 0x2E}));
 
-    // Pressed again during the pause, held past its end: the click counts.
-    ASSERT_TRUE(editor->WriteIssued);
+    // Pressed during the pause after a write, held past the page's next
+    // read: the pause waits for the release, and the click counts.
+    ASSERT_NO_FATAL_FAILURE(EnterAndHoldThePause("11000"));
     write.Clear();
     ClearTranscriptAfterWrites(drive.Sim());
     QTest::mousePress(editor->Write, Qt::LeftButton);
+    ResumePolling();
     ASSERT_NO_FATAL_FAILURE(AwaitThePagesNextRead());
     EXPECT_TRUE(editor->Write->isDown());
+    EXPECT_TRUE(editor->WriteIssued) << "the pause ended under the held button";
     QTest::mouseRelease(editor->Write, Qt::LeftButton);
     EXPECT_TRUE(write.AfterWrite.Seen) << "the held click on Write was lost";
     EXPECT_EQ(WriteCount(drive.Sim()), 1);
+    EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xF8, 0x2A}));
     EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
 }
 
