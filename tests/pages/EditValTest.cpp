@@ -850,6 +850,15 @@ TEST_F(EditVal, HideAfterWritingClosesTheEditor)
     EXPECT_EQ(drive.Sim().Value(0x2003, 0), (std::vector<uint8_t>{20}));
     EXPECT_FALSE(editor->isVisible());
     EXPECT_TRUE(page->Grid()->isEnabled());
+
+    // A refused Write hides it as well, after its message.
+    OpenEditorOn("2003");
+    TypeValue("300");
+    QTest::mouseClick(editor->Write, Qt::LeftButton);
+    EXPECT_EQ(boxes.Texts(), QStringList{"Value out of range."});
+    EXPECT_EQ(drive.Sim().Value(0x2003, 0), (std::vector<uint8_t>{20}));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(page->Grid()->isEnabled());
     editor->Hide->setChecked(false);
 }
 
