@@ -140,6 +140,7 @@ private:
     // The user has edited since the last Write that went to the drive: the
     // pause after that Write leaves the edit alone.
     bool m_editedSinceWrite = false;
+    // A mouse button went down on the editor's window and has not come up.
     bool m_pressed = false;
     // What the opening's lookup found, until its activation reports it.
     std::optional<HintLookup> m_openingHint;
