@@ -240,7 +240,6 @@ void TWindowEditVal::OpenFor(const TObjectEditInfo& request, const QString& capt
     // editor is opened again before a tick has seen it hidden.
     Editing = false;
     WriteIssued = false;
-    m_editedSinceWrite = false;
     ObjectEditInfo = request;
     // The page hands its cell's text, which is in the page's radix: the
     // editor shows that radix from the start, not the last edit's.
@@ -573,11 +572,13 @@ void TWindowEditVal::SetFieldText(const QString& text)
         EditValue->setText(text);
 }
 
-bool TWindowEditVal::PressHeld() const
+bool TWindowEditVal::PressHeld()
 {
-    // The application's own idea of the buttons as well: a release that
-    // never reached the editor cannot hold it for good.
-    return m_pressed && QGuiApplication::mouseButtons() != Qt::NoButton;
+    // A release that went to another window ends the editor's press too:
+    // the application knows every button is up.
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        m_pressed = false;
+    return m_pressed;
 }
 
 void TWindowEditVal::UpDateTimerTimer()

@@ -103,7 +103,7 @@ private:
     // A mouse button went down on the editor and is still down: nothing
     // changes under it, so that a click held like a person's does what a
     // quick one does.
-    bool PressHeld() const;
+    bool PressHeld();
     void SetClientHeight(int height);
     enum class HintLookup { Found, NotFound, Unreadable, NoMemory };
     // Puts the edited object's help text into Help and sets the height by

@@ -542,6 +542,8 @@ void ExpectEveryOutcomeByEveryPath(const Tallies& tallies)
         EXPECT_GE(byEntry[entry.Index].Refused, MinimumByEntry);
     }
     std::cout << "Writes checked: " << all.Sent << " sent, " << all.Refused << " refused with a message\n";
+    EXPECT_GT(all.Sent, 100);
+    EXPECT_GT(all.Refused, 100);
 }
 
 } // namespace

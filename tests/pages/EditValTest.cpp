@@ -541,6 +541,7 @@ TEST_F(EditVal, ComingBackKeepsTheEditAndWriteSendsIt)
             Activate(editor); // as a window manager does after the click
         } else {
             Activate(editor);
+            EXPECT_FALSE(editor->UpDateTimer->isActive()) << "the mirroring restarted over the edit";
             ProcessEventsFor(300);
             EXPECT_EQ(editor->EditValue->text(), shown) << "after the return";
             QTest::mouseClick(editor->Write, Qt::LeftButton);
@@ -647,10 +648,13 @@ TEST_F(EditVal, NothingChangesUnderAHeldButton)
     ASSERT_TRUE(editor->UpDateTimer->isActive());
     ClearTranscriptAfterWrites(drive.Sim());
     WriteWatch write(editor);
+    int ticks = 0;
+    QObject::connect(editor->UpDateTimer, &QTimer::timeout, editor, [&ticks] { ++ticks; });
     QTest::mousePress(editor->Write, Qt::LeftButton);
     drive.Sim().SetValue(0x2000, 0, {0x10, 0x27}); // 10000
     ASSERT_TRUE(WaitUntil([&] { return Cell(page, ColValue, row) == "10000"; }));
-    ProcessEventsFor(300);
+    const int seen = ticks;
+    ASSERT_TRUE(WaitUntil([&] { return ticks >= seen + 2; })) << "the mirroring never ticked";
     EXPECT_EQ(editor->EditValue->text(), "12000") << "while Write is held";
     QTest::mouseRelease(editor->Write, Qt::LeftButton);
     ASSERT_TRUE(write.AfterWrite.Seen);
@@ -673,6 +677,21 @@ TEST_F(EditVal, NothingChangesUnderAHeldButton)
     EXPECT_EQ(WriteCount(drive.Sim()), 1);
     EXPECT_EQ(drive.Sim().Value(0x2000, 0), (std::vector<uint8_t>{0xF8, 0x2A}));
     EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Texts().join("|").toStdString();
+
+    // A press whose release the editor never sees (it went to another
+    // window) holds nothing once the button is up: the mirroring follows
+    // the drive again.
+    ASSERT_TRUE(WaitUntil([&] { return !editor->WriteIssued && editor->UpDateTimer->isActive(); }));
+    QTest::mousePress(editor, Qt::LeftButton, {}, QPoint(100, 67)); // a free spot
+    QTest::mouseRelease(page->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    drive.Sim().SetValue(0x2000, 0, {0x28, 0x23}); // 9000
+    EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "9000"; })) << editor->EditValue->text().toStdString();
+
+    // A button held on another window holds nothing of the editor's.
+    QTest::mousePress(page->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    drive.Sim().SetValue(0x2000, 0, {0x40, 0x1F}); // 8000
+    EXPECT_TRUE(WaitUntil([&] { return editor->EditValue->text() == "8000"; })) << editor->EditValue->text().toStdString();
+    QTest::mouseRelease(page->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
 // A double click held as a hand holds it opens the editor, which takes the

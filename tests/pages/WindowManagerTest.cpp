@@ -938,6 +938,9 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             ClickAt(CentreOf(editor->EditValue));
             typeOver(c.typed);
         }
+        if (c.first == First::WriteOutOfRange) {
+            ASSERT_TRUE(editor->RadioDEC->isChecked());
+        }
         const QString left = editor->EditValue->text();
         if (c.mainWindowActive) {
             ASSERT_NO_FATAL_FAILURE(ActivateByClick(MainWindow, onMainWindow));
@@ -974,6 +977,7 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             break;
         case First::TitleBarThenWrite:
             ASSERT_NO_FATAL_FAILURE(ActivateByClick(editor, TitleBarGrip(editor)));
+            EXPECT_FALSE(editor->UpDateTimer->isActive()) << "the mirroring restarted over the typing";
             ProcessEventsFor(300);
             EXPECT_EQ(editor->EditValue->text(), left) << "after the return by the title bar";
             HeldClickAt(CentreOf(editor->Write), HoldMs);
@@ -1011,6 +1015,7 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             typeOver("1234");
             break;
         case First::Bit0:
+            EXPECT_EQ(editor->ObjectEditInfo.NumericValue, c.typed != nullptr ? 1001 : 12001);
             EXPECT_EQ(editor->EditValue->text(), c.typed != nullptr ? "1001" : "12001");
             break;
         case First::Hex:
@@ -1043,6 +1048,7 @@ TEST_F(Recorded, AFirstClickOnTheEditorCountsAsOnAnActiveOne)
             break;
         case First::WriteOutOfRange:
             EXPECT_TRUE(write.AtRelease.Dec) << "HEX at the release of Write";
+            EXPECT_TRUE(write.AfterWrite.Dec) << "HEX right after the write";
             EXPECT_EQ(boxes.Texts().join("|"), "Value out of range.");
             // Still as typed after the refusal, also once the page was read.
             EXPECT_EQ(editor->EditValue->text(), "70000");
