@@ -702,8 +702,9 @@ TEST_F(Recorded, EveryWindowStaysAboveTheMaximisedMainWindow)
     ShowPageAt(page, QPoint(100, 100));
     WindowDictionaryView->ShowForm();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowDictionaryView));
-    WindowDictionaryView->move(900, 100);
-    ASSERT_TRUE(WaitUntil([&] { return ServerFrame(WindowDictionaryView).topLeft() == QPoint(900, 100); }));
+    // Asked again where the manager, still placing the new window, overrules the move.
+    ASSERT_TRUE(PlaceWindowAt(WindowDictionaryView, QPoint(900, 100)))
+        << ServerFrame(WindowDictionaryView).x() << "," << ServerFrame(WindowDictionaryView).y();
     const std::vector<QWidget*> windows{page, WindowDictionaryView};
     auto allOnTop = [&] {
         for (QWidget* window : windows)
