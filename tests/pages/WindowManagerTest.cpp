@@ -339,8 +339,10 @@ TEST_F(Recorded, TheEditorOpensOnAHeldDoubleClickWithoutABeep)
     }
     page->windowHandle()->removeEventFilter(&received);
     ASSERT_EQ(received.doubleClicks, 1) << "no double click reached the page";
+    // Opened, and activated: the activation holds the grid. (Whether it is
+    // still the active window is the manager's: xfwm4 on a loaded machine
+    // once gave the focus back to the page after the release.)
     ASSERT_TRUE(WaitUntil([&] { return editor->isVisible() && editor->DisabledPageCode == 4; }));
-    ASSERT_TRUE(WaitUntil([&] { return editor->isActiveWindow(); }));
     EXPECT_EQ(editor->ObjectEditInfo.Index, 0x2001u);
     ProcessEventsFor(300);
     EXPECT_EQ(beeps, 0);
