@@ -315,9 +315,16 @@ TEST_F(Recorded, ClosingTheEditorThroughTheWindowManagerReleasesItsPage)
 TEST_F(Recorded, TheEditorOpensOnAHeldDoubleClickWithoutABeep)
 {
     const int row = RowOf(page, "2001");
-    ClickAt(GlobalRowCentre(page, row));
+    // The row chosen by a click that reached the page: a manager may keep
+    // the first click on a window for itself.
+    for (int attempt = 0; attempt < 3 && page->CurrentRow() != row; ++attempt) {
+        ProcessEventsFor(1000); // no double click with the click before
+        ClickAt(GlobalRowCentre(page, row));
+        WaitUntil([&] { return page->CurrentRow() == row; }, 2000);
+    }
+    ASSERT_EQ(page->CurrentRow(), row);
     ASSERT_TRUE(WaitUntil([&] { return ManagerActiveWindow() == page->winId() && page->isActiveWindow(); }));
-    ProcessEventsFor(1000); // no double click with the click that activated the page
+    ProcessEventsFor(1000); // no double click with the click that chose the row
     const QPoint spot = GlobalRowCentre(page, row);
     LeftClickCounter received;
     page->windowHandle()->installEventFilter(&received);
